@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+struct reverse_result {
+    bool corrupt;
+    std::uint16_t polygons; // meaningful only when not corrupt
+};
+
+// Checks every whole record of the first n bytes of image and negates value0..value2
+// of each polygon (S) record, in place. Stops at the first record of unknown kind and
+// reports corrupt; the polygons before it are then already negated. Bytes behind the
+// last whole record are never looked at.
+reverse_result reverse_polygons(unsigned char* image, std::uint16_t n);

@@ -1,0 +1,230 @@
+#!/usr/bin/env bash
+# Runs the built fcw on real files in a temporary folder.
+# usage: e2e.sh FCW ENCODING [valgrind]   (ENCODING: utf-8 or shift_jis)
+set -u
+fcw=$(realpath "$1")
+encoding=${2:-utf-8}
+use_valgrind=${3:-}
+work=$(mktemp -d)
+chmod 755 "$work"
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+passed=0 failed=0
+
+# The messages as the user reads them; %s and %u are both filled with printf's %s.
+M1='Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.\n\n'
+M2='使い方 : FCW <filename>[.3d]\n'
+M3="エラー : ファイル '%s' をオープンできません.\n"
+M4="ファイル '%s' を処理します.\n"
+M5='%s バイト読み込みました.\n'
+M6='エラー: ファイルが壊れています.\n'
+M7='%s 個のポリゴンを表裏反転しました.\n'
+M8='%s バイト書き込みました.\n'
+M9='成功しました.\n'
+
+# expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
+expect_output() {
+    local out=$1; shift
+    : >"$out.utf8"
+    while [ $# -gt 0 ]; do
+        # shellcheck disable=SC2059
+        printf -- "$1" "${2:-}" >>"$out.utf8"
+        shift 2
+    done
+    if [ "$encoding" = shift_jis ]; then
+        iconv -f UTF-8 -t CP932 "$out.utf8" >"$out"
+    else
+        cp "$out.utf8" "$out"
+    fi
+}
+
+check() { # check NAME CONDITION...
+    local name=$1; shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name"
+    fi
+}
+
+# le16 VALUE: two little-endian bytes as printf %b escapes.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+# rec KIND V0 V1 V2: one record; words 4 and 5 carry a fixed pattern.
+rec() { printf '%b' "$(le16 "$2")$(le16 "$3")$(le16 "$4")$(le16 "$1")$(le16 0x1234)$(le16 0xBEEF)"; }
+S=0x0053 P=0x0050 L=0x004C
+
+# A small model and the same model turned over.
+sample() { rec $P 10 20 30; rec $S 1 -2 0; rec $L 0 1 0; rec $S -32768 32767 -1; rec $P -5 -6 -7; }
+sample_turned() { rec $P 10 20 30; rec $S -1 2 0; rec $L 0 1 0; rec $S -32768 -32767 1; rec $P -5 -6 -7; }
+sample >sample.bin
+sample_turned >turned.bin
+
+# run ARGS...: runs fcw, leaving its output in out and its status in status.
+run() {
+    "$fcw" "$@" >out
+    status=$?
+}
+same() { cmp -s "$1" "$2"; }
+is() { [ "$1" = "$2" ]; }
+
+normal_run() { # the messages of a whole run over the sample, with NAME
+    expect_output want "$M1" "" "$M4" "$1" "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+}
+
+# No argument.
+run
+expect_output want "$M1" "" "$M2" ""
+check "no argument: banner and usage" same out want
+check "no argument: status 1" is "$status" 1
+
+# A sound file, named without its extension; a second argument is ignored.
+cp sample.bin CAR.3d
+run CAR OTHER
+normal_run CAR.3d
+check "sound file: messages" same out want
+check "sound file: status 0" is "$status" 0
+check "sound file: turned over" same CAR.3d turned.bin
+run CAR
+check "second run gives back the bytes" same CAR.3d sample.bin
+
+# Names that are used as given.
+mkdir -p MODELS.V2
+for name in CAR.3D CAR.DAT CAR. ./PLAIN MODELS.V2/CAR; do
+    cp sample.bin CAR.3d
+    cp sample.bin "$name"
+    run "$name"
+    normal_run "$name"
+    check "name $name: messages" same out want
+    check "name $name: that file turned over" same "$name" turned.bin
+    check "name $name: CAR.3d untouched" same CAR.3d sample.bin
+    rm -f "$name"
+done
+
+# A missing file is named with the extension the tool added.
+rm -f CAR.3d
+run CAR
+expect_output want "$M1" "" "$M3" CAR.3d
+check "missing file: M3 with CAR.3d" same out want
+check "missing file: status 1" is "$status" 1
+check "missing file: nothing created" is "$(ls CAR* 2>/dev/null)" ""
+
+# The empty argument resolves to .3d.
+cp sample.bin .3d
+run ""
+normal_run .3d
+check "empty argument opens .3d" same out want
+check "empty argument: .3d turned over" same .3d turned.bin
+
+# An empty file: no write reaches it, so its time stays.
+: >EMPTY.3d
+touch -d '2001-02-03 04:05:06' EMPTY.3d
+run EMPTY
+expect_output want "$M1" "" "$M4" EMPTY.3d "$M5" 0 "$M7" 0 "$M8" 0 "$M9" ""
+check "empty file: messages" same out want
+check "empty file: status 0" is "$status" 0
+check "empty file: modification time kept" is "$(stat -c %Y EMPTY.3d)" "$(date -d '2001-02-03 04:05:06' +%s)"
+
+# 1 to 11 bytes: no record, but the bytes are still written back.
+for size in 1 11; do
+    head -c "$size" /dev/urandom >SHORT.3d
+    cp SHORT.3d short.before
+    touch -d '2001-02-03 04:05:06' SHORT.3d
+    run SHORT
+    expect_output want "$M1" "" "$M4" SHORT.3d "$M5" "$size" "$M7" 0 "$M8" "$size" "$M9" ""
+    check "$size-byte file: messages" same out want
+    check "$size-byte file: bytes kept" same SHORT.3d short.before
+    check "$size-byte file: rewritten" [ "$(stat -c %Y SHORT.3d)" != "$(date -d '2001-02-03 04:05:06' +%s)" ]
+done
+
+# Over 48,000 bytes: 4,000 records are turned over, the rest stays as it was.
+# repeat FILE COUNT: COUNT copies of FILE, built by doubling.
+repeat() {
+    local n=$2
+    cp "$1" repeat.part
+    : >repeat.out
+    while [ "$n" -gt 0 ]; do
+        [ $((n & 1)) = 1 ] && cat repeat.part >>repeat.out
+        cat repeat.part repeat.part >repeat.next && mv repeat.next repeat.part
+        n=$((n >> 1))
+    done
+    cat repeat.out
+}
+repeat sample.bin 800 >BIG.3d
+repeat turned.bin 800 >big.want
+sample >>BIG.3d
+rec 0x7A7A 1 1 1 >>BIG.3d
+sample >>big.want
+rec 0x7A7A 1 1 1 >>big.want
+run BIG.3d
+expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M9" ""
+check "over 48,000 bytes: messages" same out want
+check "over 48,000 bytes: head turned, tail kept" same BIG.3d big.want
+
+# A corrupt file keeps every byte and its time.
+{ rec $S 1 2 3; rec $S 4 5 6; rec 0x0153 7 8 9; rec $S 1 1 1; } >BAD.3d
+cp BAD.3d bad.before
+touch -d '2001-02-03 04:05:06' BAD.3d
+run BAD
+expect_output want "$M1" "" "$M4" BAD.3d "$M5" 48 "$M6" ""
+check "corrupt file: messages" same out want
+check "corrupt file: status 1" is "$status" 1
+check "corrupt file: bytes kept" same BAD.3d bad.before
+check "corrupt file: time kept" is "$(stat -c %Y BAD.3d)" "$(date -d '2001-02-03 04:05:06' +%s)"
+
+# Things that are not writable regular files.
+mkdir DIR.3d
+mkfifo FIFO.3d
+ln -s /dev/null null.dev
+cp sample.bin RO.3d
+chmod 444 RO.3d
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    # root may write any file: the read-only case runs as nobody.
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+for name in DIR FIFO null.dev RO; do
+    shown=$name
+    [ "$name" = null.dev ] || shown=$name.3d
+    if [ "$name" = RO ]; then
+        timeout 10 "${as_user[@]}" "$fcw" RO >out
+    else
+        timeout 10 "$fcw" "$name" >out
+    fi
+    status=$?
+    expect_output want "$M1" "" "$M3" "$shown"
+    check "$name: M3" same out want
+    check "$name: status 1 (and no hang)" is "$status" 1
+done
+check "read-only file untouched" same RO.3d sample.bin
+
+# A name that does not fit once resolved is refused as given.
+long=$(printf 'n%.0s' $(seq 253))
+run "$long"
+expect_output want "$M1" "" "$M3" "$long.3d"
+check "name of 256 bytes: M3 as given" same out want
+check "name of 256 bytes: status 1" is "$status" 1
+
+# With standard output closed the file is still handled, and the status says how.
+cp sample.bin CAR.3d
+"$fcw" CAR >&-
+status=$?
+check "closed standard output: status 0" is "$status" 0
+check "closed standard output: turned over" same CAR.3d turned.bin
+cp sample.bin CAR.3d
+{ "$fcw" CAR; echo "status $?" >pipe.status; } | head -c 1 >/dev/null
+check "closed pipe: still status 0" is "$(cat pipe.status)" "status 0"
+check "closed pipe: turned over" same CAR.3d turned.bin
+
+# A normal run allocates nothing and does nothing valgrind objects to.
+if [ "$use_valgrind" = valgrind ]; then
+    cp sample.bin CAR.3d
+    valgrind --error-exitcode=99 "$fcw" CAR >out 2>valgrind.log
+    status=$?
+    check "valgrind: no error" is "$status" 0
+    check "valgrind: 0 allocs" grep -q 'total heap usage: 0 allocs' valgrind.log
+    check "valgrind: turned over" same CAR.3d turned.bin
+fi
+
+echo "end-to-end ($encoding): $passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,131 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.h"
+
+fake_system* fake = nullptr;
+
+namespace {
+
+constexpr int first_handle = 5;
+
+struct open_file {
+    fake_file* file = nullptr;
+    std::size_t position = 0;
+};
+open_file current;
+
+// The fault planned for this call, if any; counts the call.
+const fake_fault* planned(fake_call call)
+{
+    const int nth = fake->calls[static_cast<int>(call)]++;
+    for (const fake_fault& f : fake->faults) {
+        if (f.call == call && f.nth == nth) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+unsigned limit(const fake_fault* f, unsigned n)
+{
+    return f == nullptr ? n : std::min(n, static_cast<unsigned>(f->result));
+}
+
+} // namespace
+
+fake_file* fake_find(const std::string& name)
+{
+    for (fake_file& f : fake->files) {
+        if (f.name == name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+const bool console_crlf = false;
+
+void platform_start() {}
+
+int file_open(const char* name, unsigned long& size)
+{
+    fake->log.push_back(std::string("open ") + name);
+    const fake_fault* f = planned(fake_call::open);
+    fake_file* file = fake_find(name);
+    if ((f != nullptr && f->result < 0) || file == nullptr || !file->openable || !file->regular) {
+        return -1;
+    }
+    current = {file, 0};
+    size = file->bytes.size();
+    fake->opened_name = name;
+    ++fake->open_handles;
+    return first_handle;
+}
+
+int file_read(int handle, unsigned char* buffer, unsigned n)
+{
+    fake->log.push_back("read " + std::to_string(n));
+    const fake_fault* f = planned(fake_call::read);
+    if (handle != first_handle || (f != nullptr && f->result < 0)) {
+        return -1;
+    }
+    const std::vector<unsigned char>& bytes = current.file->bytes;
+    const std::size_t left = bytes.size() - std::min(bytes.size(), current.position);
+    const unsigned got = limit(f, static_cast<unsigned>(std::min<std::size_t>(n, left)));
+    std::memcpy(buffer, bytes.data() + current.position, got);
+    current.position += got;
+    return static_cast<int>(got);
+}
+
+int file_rewind(int handle)
+{
+    fake->log.push_back("rewind");
+    const fake_fault* f = planned(fake_call::rewind);
+    if (handle != first_handle || (f != nullptr && f->result < 0)) {
+        return -1;
+    }
+    current.position = 0;
+    return 0;
+}
+
+int file_write(int handle, const unsigned char* buffer, unsigned n)
+{
+    fake->log.push_back("write " + std::to_string(n));
+    const fake_fault* f = planned(fake_call::write);
+    if (handle != first_handle || (f != nullptr && f->result < 0)) {
+        return -1;
+    }
+    const unsigned put = limit(f, n);
+    std::vector<unsigned char>& bytes = current.file->bytes;
+    if (bytes.size() < current.position + put) {
+        bytes.resize(current.position + put);
+    }
+    std::memcpy(bytes.data() + current.position, buffer, put);
+    current.position += put;
+    ++fake->writes;
+    return static_cast<int>(put);
+}
+
+void file_close(int handle)
+{
+    fake->log.push_back("close");
+    planned(fake_call::close);
+    if (handle == first_handle && fake->open_handles > 0) {
+        --fake->open_handles;
+    }
+}
+
+int console_write(const char* text, unsigned n)
+{
+    const fake_fault* f = planned(fake_call::console);
+    if (f != nullptr && f->result < 0) {
+        return -1;
+    }
+    const unsigned put = limit(f, n);
+    fake->console.append(text, put);
+    fake->log.push_back("console " + std::string(text, put));
+    return static_cast<int>(put);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// An in-memory stand-in for the platform services. Any call can be made to fail or to
+// come back short, by its kind and its number among the calls of that kind.
+
+enum class fake_call { open, read, rewind, write, close, console };
+
+struct fake_fault {
+    fake_call call;
+    int nth;        // 0 for the first call of that kind
+    int result;     // -1: the call fails; k >= 0: it handles at most k bytes
+};
+
+struct fake_file {
+    std::string name;
+    std::vector<unsigned char> bytes;
+    bool regular = true;  // false: a directory, FIFO or device, which opens but is refused
+    bool openable = true; // false: the open fails (missing, no permission)
+};
+
+struct fake_system {
+    std::vector<fake_file> files;
+    std::vector<fake_fault> faults;
+
+    std::string console;          // everything written to standard output
+    std::vector<std::string> log; // every file call in order, and each console write
+    int calls[6] = {};
+    int open_handles = 0;
+    int writes = 0; // write requests that reached a file
+    std::string opened_name;
+};
+
+// The system the fake calls act on; set it before running the tool.
+extern fake_system* fake;
+
+fake_file* fake_find(const std::string& name);

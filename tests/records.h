@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Builds images of .3D records for the tests.
+
+using bytes = std::vector<unsigned char>;
+
+inline void add_record(bytes& image, std::uint16_t kind, std::int16_t v0 = 0, std::int16_t v1 = 0,
+                       std::int16_t v2 = 0, std::uint16_t w4 = 0x1234, std::uint16_t w5 = 0xABCD)
+{
+    for (const std::uint16_t word : {static_cast<std::uint16_t>(v0), static_cast<std::uint16_t>(v1),
+                                     static_cast<std::uint16_t>(v2), kind, w4, w5}) {
+        image.push_back(static_cast<unsigned char>(word & 0xFF));
+        image.push_back(static_cast<unsigned char>(word >> 8));
+    }
+}
+
+inline bytes image_of(std::initializer_list<std::uint16_t> kinds)
+{
+    bytes image;
+    std::int16_t v = 1;
+    for (const std::uint16_t kind : kinds) {
+        add_record(image, kind, v, static_cast<std::int16_t>(-2 * v), static_cast<std::int16_t>(300 + v));
+        ++v;
+    }
+    return image;
+}
+
+inline std::int16_t value_at(const bytes& image, std::size_t record, std::size_t field)
+{
+    const std::size_t at = record * 12 + field * 2;
+    return static_cast<std::int16_t>(image[at] | (image[at + 1] << 8));
+}
+
+constexpr std::uint16_t S = 0x0053, P = 0x0050, L = 0x004C;

@@ -1,0 +1,146 @@
+#include "model/reverse_polygons.h"
+
+#include <gtest/gtest.h>
+
+#include "model/model_buffer.h"
+#include "records.h"
+
+namespace {
+
+// Runs the pass over a copy and returns it.
+bytes reversed(const bytes& image, reverse_result& result)
+{
+    bytes copy = image;
+    result = reverse_polygons(copy.data(), static_cast<std::uint16_t>(copy.size()));
+    return copy;
+}
+
+// What the pass must leave: S records negated up to the first record of an unknown kind.
+bytes expected_after(const bytes& image, std::size_t stop_at_record)
+{
+    bytes out = image;
+    for (std::size_t r = 0; r < stop_at_record && r < image.size() / 12; ++r) {
+        if (image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0) {
+            for (std::size_t f = 0; f < 3; ++f) {
+                const auto v = static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(value_at(image, r, f)));
+                out[r * 12 + f * 2] = static_cast<unsigned char>(v);
+                out[r * 12 + f * 2 + 1] = static_cast<unsigned char>(v >> 8);
+            }
+        }
+    }
+    return out;
+}
+
+struct pass_case {
+    const char* what;
+    bytes image;
+    bool corrupt;
+    unsigned polygons;
+    std::size_t changed_records; // records the pass may change: all, or those before the bad one
+};
+
+bytes with_tail(bytes image, std::initializer_list<unsigned char> tail)
+{
+    image.insert(image.end(), tail);
+    return image;
+}
+
+bytes kind_bytes(unsigned char low, unsigned char high)
+{
+    bytes image = image_of({S});
+    image[6] = low;
+    image[7] = high;
+    return image;
+}
+
+std::vector<pass_case> cases()
+{
+    bytes min_values;
+    add_record(min_values, S, -32768, 32767, 0);
+    bytes four_thousand;
+    for (int i = 0; i < 4000; ++i) {
+        add_record(four_thousand, S, static_cast<std::int16_t>(i), static_cast<std::int16_t>(-i), -32768);
+    }
+    bytes s_s_bad = image_of({S, S, 0x0054, S});
+    return {
+        {"empty image", {}, false, 0, 0},
+        {"11 bytes of anything", bytes(11, 0xEE), false, 0, 0},
+        {"two records and a trailing byte that is no kind", with_tail(image_of({S, P}), {0x99}), false, 1, 2},
+        {"S record 1,-2,0", [] { bytes b; add_record(b, S, 1, -2, 0); return b; }(), false, 1, 1},
+        {"-32768 stays -32768", min_values, false, 1, 1},
+        {"P and L only", image_of({P, L, L, P}), false, 0, 4},
+        {"mixed kinds", image_of({P, S, L, S, S}), false, 3, 5},
+        {"corrupt first record", image_of({0x0000, S}), true, 0, 0},
+        {"S with high byte 0x01", kind_bytes(0x53, 0x01), true, 0, 0},
+        {"lower-case s", kind_bytes(0x73, 0x00), true, 0, 0},
+        {"P with high byte set", kind_bytes(0x50, 0x80), true, 0, 0},
+        {"corrupt after two S records", s_s_bad, true, 0, 2},
+        {"bad kind in the last whole record", image_of({S, P, 0x4C4C}), true, 0, 2},
+        {"4,000 S records", four_thousand, false, 4000, 4000},
+    };
+}
+
+TEST(ReversePolygons, TableOfImages)
+{
+    for (const pass_case& c : cases()) {
+        SCOPED_TRACE(c.what);
+        reverse_result result{};
+        const bytes out = reversed(c.image, result);
+        EXPECT_EQ(result.corrupt, c.corrupt);
+        if (!c.corrupt) {
+            EXPECT_EQ(result.polygons, c.polygons);
+        }
+        EXPECT_EQ(out, expected_after(c.image, c.changed_records));
+    }
+}
+
+TEST(ReversePolygons, NegatesTheThreeValuesOnly)
+{
+    bytes image;
+    add_record(image, S, 1, -2, 0, 0x5555, 0xAAAA);
+    reverse_result result{};
+    const bytes out = reversed(image, result);
+    EXPECT_EQ(value_at(out, 0, 0), -1);
+    EXPECT_EQ(value_at(out, 0, 1), 2);
+    EXPECT_EQ(value_at(out, 0, 2), 0);
+    EXPECT_EQ(bytes(out.begin() + 6, out.end()), bytes(image.begin() + 6, image.end()));
+}
+
+TEST(ReversePolygons, TwiceGivesBackTheBytes)
+{
+    bytes image;
+    for (int i = 0; i < 4000; ++i) {
+        add_record(image, i % 3 == 0 ? P : S, static_cast<std::int16_t>(i * 7 - 14000),
+                   static_cast<std::int16_t>(i % 2 ? -32768 : 32767), static_cast<std::int16_t>(-i));
+    }
+    bytes twice = image;
+    const auto n = static_cast<std::uint16_t>(twice.size());
+    ASSERT_FALSE(reverse_polygons(twice.data(), n).corrupt);
+    EXPECT_NE(twice, image);
+    ASSERT_FALSE(reverse_polygons(twice.data(), n).corrupt);
+    EXPECT_EQ(twice, image);
+}
+
+TEST(ReversePolygons, RecordBeyondTheBufferIsNeverLookedAt)
+{
+    // A file one record longer than the buffer: only the buffer's 4,000 records count.
+    bytes image;
+    for (int i = 0; i < 4001; ++i) {
+        add_record(image, i == 4000 ? 0xFFFF : S, 5, 6, 7);
+    }
+    const reverse_result result = reverse_polygons(image.data(), model_buffer_size);
+    EXPECT_FALSE(result.corrupt);
+    EXPECT_EQ(result.polygons, 4000);
+    EXPECT_EQ(value_at(image, 4000, 0), 5);
+}
+
+TEST(ModelBuffer, IsExactly48000BytesAndStartsZeroFilled)
+{
+    EXPECT_EQ(sizeof model_buffer, 48000u);
+    EXPECT_EQ(model_buffer_records, 4000);
+    for (const unsigned char b : model_buffer) {
+        ASSERT_EQ(b, 0);
+    }
+}
+
+} // namespace

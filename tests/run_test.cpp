@@ -1,0 +1,263 @@
+#include "tool/run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "records.h"
+#include "tool/messages.h"
+
+namespace {
+
+// A message as the user sees it, filled in here independently of the tool's formatter.
+std::string text(message_id id, const std::string& fill = "")
+{
+    std::string t = messages_utf8[id];
+    for (const char* hole : {"%s", "%u"}) {
+        const std::size_t at = t.find(hole);
+        if (at != std::string::npos) {
+            t.replace(at, 2, fill);
+        }
+    }
+    return t;
+}
+std::string text(message_id id, unsigned number)
+{
+    return text(id, std::to_string(number));
+}
+
+struct run_outcome {
+    int status;
+    fake_system sys;
+};
+
+run_outcome run_tool(fake_system sys, std::vector<std::string> args)
+{
+    run_outcome out{0, std::move(sys)};
+    fake = &out.sys;
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    out.status = fcw_main(static_cast<int>(args.size()), argv.data());
+    fake = nullptr;
+    return out;
+}
+
+fake_system with_file(const std::string& name, bytes content)
+{
+    fake_system sys;
+    sys.files.push_back({name, std::move(content)});
+    return sys;
+}
+
+bytes turned_over(bytes image)
+{
+    for (std::size_t r = 0; r < image.size() / 12; ++r) {
+        if (image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0) {
+            for (std::size_t f = 0; f < 3; ++f) {
+                const auto v = static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(value_at(image, r, f)));
+                image[r * 12 + f * 2] = static_cast<unsigned char>(v);
+                image[r * 12 + f * 2 + 1] = static_cast<unsigned char>(v >> 8);
+            }
+        }
+    }
+    return image;
+}
+
+long count_calls(const fake_system& sys, const std::string& prefix)
+{
+    return std::count_if(sys.log.begin(), sys.log.end(),
+                         [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+}
+
+// Every run that opened the file closed it, once.
+void expect_closed(const run_outcome& r)
+{
+    const bool opened = !r.sys.opened_name.empty();
+    EXPECT_EQ(r.sys.open_handles, 0);
+    EXPECT_EQ(count_calls(r.sys, "close"), opened ? 1 : 0);
+}
+
+const bytes two_polygons = [] {
+    bytes b = image_of({S, P, L, S, L});
+    return b;
+}();
+
+TEST(Run, SoundFileIsTurnedOverAndReported)
+{
+    const run_outcome r = run_tool(with_file("CAR.3d", two_polygons), {"FCW", "CAR"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.sys.console, text(msg_banner) + text(msg_processing, "CAR.3d") + text(msg_read, 60) +
+                                 text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded));
+    EXPECT_EQ(r.sys.files[0].bytes, turned_over(two_polygons));
+    // One read and one write do the whole job.
+    EXPECT_EQ(count_calls(r.sys, "read"), 1);
+    EXPECT_EQ(count_calls(r.sys, "write"), 1);
+    expect_closed(r);
+}
+
+TEST(Run, MessagesAndFileCallsKeepTheirOrder)
+{
+    const run_outcome r = run_tool(with_file("CAR.3d", two_polygons), {"FCW", "CAR"});
+    std::vector<std::string> shape;
+    for (const std::string& e : r.sys.log) {
+        shape.push_back(e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' ')));
+    }
+    const std::vector<std::string> want = {
+        "console " + text(msg_banner),     "open",    "console " + text(msg_processing, "CAR.3d"),
+        "read",                            "console " + text(msg_read, 60),
+        "console " + text(msg_reversed, 2), "rewind", "write",
+        "console " + text(msg_wrote, 60),  "console " + text(msg_succeeded), "close"};
+    EXPECT_EQ(shape, want);
+}
+
+struct failure_case {
+    const char* what;
+    fake_system sys;
+    std::vector<std::string> args;
+    std::string console; // after the banner
+    int status;
+    bytes file_after;    // checked when the file exists
+};
+
+std::vector<failure_case> failure_cases()
+{
+    bytes corrupt = image_of({S, S, 0x0073, S});
+    auto faulty = [](fake_system sys, std::vector<fake_fault> faults) {
+        sys.faults = std::move(faults);
+        return sys;
+    };
+    fake_system unopenable = with_file("CAR.3d", two_polygons);
+    unopenable.files[0].openable = false;
+    fake_system directory = with_file("MODELS", {});
+    directory.files[0].regular = false;
+    const std::string m4 = text(msg_processing, "CAR.3d");
+    const std::string long_name(253, 'x');
+
+    return {
+        {"no argument", with_file("CAR.3d", two_polygons), {"FCW"}, text(msg_usage), 1, two_polygons},
+        {"missing file", with_file("OTHER.3d", two_polygons), {"FCW", "CAR"},
+         text(msg_cannot_open, "CAR.3d"), 1, two_polygons},
+        {"open refused", unopenable, {"FCW", "CAR"}, text(msg_cannot_open, "CAR.3d"), 1, two_polygons},
+        {"not a regular file", directory, {"FCW", "MODELS"}, text(msg_cannot_open, "MODELS.3d"), 1, {}},
+        {"corrupt image", with_file("CAR.3d", corrupt), {"FCW", "CAR"},
+         m4 + text(msg_read, 48) + text(msg_corrupt), 1, corrupt},
+        {"read fails outright: M5 shows 0", faulty(with_file("CAR.3d", two_polygons), {{fake_call::read, 0, -1}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 0) + text(msg_corrupt), 1, two_polygons},
+        {"read fails after a short count", faulty(with_file("CAR.3d", two_polygons), {{fake_call::read, 0, 24}, {fake_call::read, 1, -1}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 0) + text(msg_corrupt), 1, two_polygons},
+        {"short reads are gathered", faulty(with_file("CAR.3d", two_polygons), {{fake_call::read, 0, 7}, {fake_call::read, 1, 30}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded), 0,
+         turned_over(two_polygons)},
+        {"short writes are continued", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, 12}, {fake_call::write, 1, 1}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded), 0,
+         turned_over(two_polygons)},
+        {"write stops short: status 1, no M9", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, 24}, {fake_call::write, 1, -1}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 24), 1,
+         [] { bytes b = two_polygons; const bytes t = turned_over(b); std::copy(t.begin(), t.begin() + 24, b.begin()); return b; }()},
+        {"write returns 0: a failure, not a loop", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, 0}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 0), 1, two_polygons},
+        {"write fails outright: M8 shows 0", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, -1}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 0), 1, two_polygons},
+        {"rewind fails: nothing is written", faulty(with_file("CAR.3d", two_polygons), {{fake_call::rewind, 0, -1}}),
+         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 0), 1, two_polygons},
+        {"name one byte too long with the extension", with_file(long_name + ".3d", two_polygons), {"FCW", long_name},
+         text(msg_cannot_open, long_name + ".3d"), 1, two_polygons},
+        {"standard output fails: the file's outcome decides", faulty(with_file("CAR.3d", two_polygons),
+         {{fake_call::console, 0, -1}, {fake_call::console, 1, -1}, {fake_call::console, 2, -1}, {fake_call::console, 3, -1}, {fake_call::console, 4, -1}, {fake_call::console, 5, -1}}),
+         {"FCW", "CAR"}, "", 0, turned_over(two_polygons)},
+    };
+}
+
+TEST(Run, FailureTable)
+{
+    for (const failure_case& c : failure_cases()) {
+        SCOPED_TRACE(c.what);
+        const run_outcome r = run_tool(c.sys, c.args);
+        EXPECT_EQ(r.status, c.status);
+        const bool console_fails = !c.sys.faults.empty() && c.sys.faults[0].call == fake_call::console;
+        EXPECT_EQ(r.sys.console, console_fails ? "" : text(msg_banner) + c.console);
+        EXPECT_EQ(r.sys.files[0].bytes, c.file_after);
+        expect_closed(r);
+    }
+}
+
+TEST(Run, CorruptImageIsNeverWritten)
+{
+    for (const bytes& image : {image_of({0x0000}), image_of({S, S, 0x5300}), image_of({P, L, S, 0x004D})}) {
+        const run_outcome r = run_tool(with_file("CAR.3d", image), {"FCW", "CAR.3d"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.sys.writes, 0);
+        EXPECT_EQ(count_calls(r.sys, "rewind"), 0);
+        EXPECT_EQ(r.sys.files[0].bytes, image);
+    }
+}
+
+TEST(Run, NameResolution)
+{
+    const std::string longest(252, 'y'); // 252 + ".3d" is 255 bytes: it fits
+    const struct {
+        std::string arg;
+        std::string name;
+    } rows[] = {
+        {"CAR", "CAR.3d"},         {"CAR.3D", "CAR.3D"},           {"CAR.DAT", "CAR.DAT"},
+        {"CAR.", "CAR."},          {"./CAR", "./CAR"},             {"MODELS.V2/CAR", "MODELS.V2/CAR"},
+        {"", ".3d"},               {longest, longest + ".3d"},     {std::string(255, 'z') + ".", ""},
+        {"\x83" "t\x83" "@\x83" "C\x83\x8B", "\x83" "t\x83" "@\x83" "C\x83\x8B.3d"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arg);
+        const run_outcome r = run_tool(with_file(row.name, two_polygons), {"FCW", row.arg, "IGNORED"});
+        if (row.name.empty()) {
+            // 256 bytes: refused before any open, and named as given.
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(count_calls(r.sys, "open"), 0);
+            EXPECT_EQ(r.sys.console, text(msg_banner) + text(msg_cannot_open, row.arg));
+            continue;
+        }
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.sys.opened_name, row.name);
+        EXPECT_EQ(r.sys.console.substr(text(msg_banner).size(), text(msg_processing, row.name).size()),
+                  text(msg_processing, row.name));
+    }
+}
+
+TEST(Run, EmptyFileIsNeitherReadNorWritten)
+{
+    const run_outcome r = run_tool(with_file("E.3d", {}), {"FCW", "E"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.sys.console, text(msg_banner) + text(msg_processing, "E.3d") + text(msg_read, 0) +
+                                 text(msg_reversed, 0) + text(msg_wrote, 0) + text(msg_succeeded));
+    EXPECT_EQ(r.sys.writes, 0);
+    expect_closed(r);
+}
+
+TEST(Run, OnlyTheFirst48000BytesAreTouched)
+{
+    bytes image;
+    for (int i = 0; i < 4001; ++i) {
+        add_record(image, i == 4000 ? 0x7777 : S, 1, 2, 3);
+    }
+    const run_outcome r = run_tool(with_file("BIG.3d", image), {"FCW", "BIG.3d"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.sys.console.find(text(msg_read, 48000)), std::string::npos);
+    EXPECT_NE(r.sys.console.find(text(msg_reversed, 4000)), std::string::npos);
+    bytes want = turned_over(bytes(image.begin(), image.begin() + 48000));
+    want.insert(want.end(), image.begin() + 48000, image.end());
+    EXPECT_EQ(r.sys.files[0].bytes, want);
+}
+
+TEST(Run, TwiceGivesBackTheFile)
+{
+    run_outcome first = run_tool(with_file("CAR.3d", two_polygons), {"FCW", "CAR"});
+    const run_outcome second = run_tool(first.sys, {"FCW", "CAR"});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.sys.files[0].bytes, two_polygons);
+}
+
+} // namespace

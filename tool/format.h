@@ -1,0 +1,15 @@
+#pragma once
+
+// Fills in a message template: "%s" becomes name then name_tail, "%u" becomes number in
+// decimal. Output is gathered in a fixed buffer and handed on in as few pieces as fit;
+// a line feed becomes CR LF when the stream asks for it.
+
+struct message_args {
+    const char* name = "";
+    const char* name_tail = "";
+    unsigned number = 0;
+};
+
+using text_writer = void (*)(const char* text, unsigned n);
+
+void format_message(const char* tmpl, const message_args& args, bool crlf, text_writer out);
