@@ -15,7 +15,7 @@ namespace {
 // A message as the user sees it, filled in here independently of the tool's formatter.
 std::string text(message_id id, const std::string& fill = "")
 {
-    std::string t = messages_utf8[id];
+    std::string t = message_text(id);
     for (const char* hole : {"%s", "%u"}) {
         const std::size_t at = t.find(hole);
         if (at != std::string::npos) {
