@@ -5,58 +5,14 @@ set -u
 fcw=$(realpath "$1")
 encoding=${2:-utf-8}
 use_valgrind=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
-passed=0 failed=0
 
-# The messages as the user reads them; %s and %u are both filled with printf's %s.
-M1='Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.\n\n'
-M2='使い方 : FCW <filename>[.3d]\n'
-M3="エラー : ファイル '%s' をオープンできません.\n"
-M4="ファイル '%s' を処理します.\n"
-M5='%s バイト読み込みました.\n'
-M6='エラー: ファイルが壊れています.\n'
-M7='%s 個のポリゴンを表裏反転しました.\n'
-M8='%s バイト書き込みました.\n'
-M9='成功しました.\n'
-
-# expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
-expect_output() {
-    local out=$1; shift
-    : >"$out.utf8"
-    while [ $# -gt 0 ]; do
-        # shellcheck disable=SC2059
-        printf -- "$1" "${2:-}" >>"$out.utf8"
-        shift 2
-    done
-    if [ "$encoding" = shift_jis ]; then
-        iconv -f UTF-8 -t CP932 "$out.utf8" >"$out"
-    else
-        cp "$out.utf8" "$out"
-    fi
-}
-
-check() { # check NAME CONDITION...
-    local name=$1; shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAIL: $name"
-    fi
-}
-
-# le16 VALUE: two little-endian bytes as printf %b escapes.
-le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
-# rec KIND V0 V1 V2: one record; words 4 and 5 carry a fixed pattern.
-rec() { printf '%b' "$(le16 "$2")$(le16 "$3")$(le16 "$4")$(le16 "$1")$(le16 0x1234)$(le16 0xBEEF)"; }
-S=0x0053 P=0x0050 L=0x004C
-
-# A small model and the same model turned over.
-sample() { rec $P 10 20 30; rec $S 1 -2 0; rec $L 0 1 0; rec $S -32768 32767 -1; rec $P -5 -6 -7; }
-sample_turned() { rec $P 10 20 30; rec $S -1 2 0; rec $L 0 1 0; rec $S -32768 -32767 1; rec $P -5 -6 -7; }
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
 sample >sample.bin
 sample_turned >turned.bin
 
@@ -65,8 +21,6 @@ run() {
     "$fcw" "$@" >out
     status=$?
 }
-same() { cmp -s "$1" "$2"; }
-is() { [ "$1" = "$2" ]; }
 
 normal_run() { # the messages of a whole run over the sample, with NAME
     expect_output want "$M1" "" "$M4" "$1" "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
@@ -138,18 +92,6 @@ for size in 1 11; do
 done
 
 # Over 48,000 bytes: 4,000 records are turned over, the rest stays as it was.
-# repeat FILE COUNT: COUNT copies of FILE, built by doubling.
-repeat() {
-    local n=$2
-    cp "$1" repeat.part
-    : >repeat.out
-    while [ "$n" -gt 0 ]; do
-        [ $((n & 1)) = 1 ] && cat repeat.part >>repeat.out
-        cat repeat.part repeat.part >repeat.next && mv repeat.next repeat.part
-        n=$((n >> 1))
-    done
-    cat repeat.out
-}
 repeat sample.bin 800 >BIG.3d
 repeat turned.bin 800 >big.want
 sample >>BIG.3d
@@ -226,5 +168,4 @@ if [ "$use_valgrind" = valgrind ]; then
     check "valgrind: turned over" same CAR.3d turned.bin
 fi
 
-echo "end-to-end ($encoding): $passed passed, $failed failed"
-[ "$failed" = 0 ]
+summary "end-to-end ($encoding)"

@@ -1,0 +1,81 @@
+# Shared by the end-to-end suites: the expected messages, checks, and record builders.
+# Source it; set encoding (utf-8 or shift_jis) and crlf (yes or no) before expect_output.
+passed=0 failed=0
+encoding=${encoding:-utf-8}
+crlf=${crlf:-no}
+
+# The messages as the user reads them; %s and %u are both filled with printf's %s.
+M1='Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.\n\n'
+M2='使い方 : FCW <filename>[.3d]\n'
+M3="エラー : ファイル '%s' をオープンできません.\n"
+M4="ファイル '%s' を処理します.\n"
+M5='%s バイト読み込みました.\n'
+M6='エラー: ファイルが壊れています.\n'
+M7='%s 個のポリゴンを表裏反転しました.\n'
+M8='%s バイト書き込みました.\n'
+M9='成功しました.\n'
+
+# expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
+expect_output() {
+    local out=$1; shift
+    : >"$out.utf8"
+    while [ $# -gt 0 ]; do
+        # shellcheck disable=SC2059
+        printf -- "$1" "${2:-}" >>"$out.utf8"
+        shift 2
+    done
+    if [ "$encoding" = shift_jis ]; then
+        iconv -f UTF-8 -t CP932 "$out.utf8" >"$out.enc"
+    else
+        cp "$out.utf8" "$out.enc"
+    fi
+    if [ "$crlf" = yes ]; then
+        sed 's/$/\r/' "$out.enc" >"$out"
+    else
+        cp "$out.enc" "$out"
+    fi
+    rm -f "$out.utf8" "$out.enc"
+}
+
+check() { # check NAME CONDITION...
+    local name=$1; shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAIL: $name"
+    fi
+}
+
+# le16 VALUE: two little-endian bytes as printf %b escapes.
+le16() { printf '\\x%02x\\x%02x' $(($1 & 255)) $((($1 >> 8) & 255)); }
+# rec KIND V0 V1 V2: one record; words 4 and 5 carry a fixed pattern.
+rec() { printf '%b' "$(le16 "$2")$(le16 "$3")$(le16 "$4")$(le16 "$1")$(le16 0x1234)$(le16 0xBEEF)"; }
+S=0x0053 P=0x0050 L=0x004C
+
+# A small model and the same model turned over.
+sample() { rec $P 10 20 30; rec $S 1 -2 0; rec $L 0 1 0; rec $S -32768 32767 -1; rec $P -5 -6 -7; }
+sample_turned() { rec $P 10 20 30; rec $S -1 2 0; rec $L 0 1 0; rec $S -32768 -32767 1; rec $P -5 -6 -7; }
+
+same() { cmp -s "$1" "$2"; }
+is() { [ "$1" = "$2" ]; }
+
+# repeat FILE COUNT: COUNT copies of FILE, built by doubling.
+repeat() {
+    local n=$2
+    cp "$1" repeat.part
+    : >repeat.out
+    while [ "$n" -gt 0 ]; do
+        [ $((n & 1)) = 1 ] && cat repeat.part >>repeat.out
+        cat repeat.part repeat.part >repeat.next && mv repeat.next repeat.part
+        n=$((n >> 1))
+    done
+    cat repeat.out
+    rm -f repeat.part repeat.out
+}
+
+# summary NAME: the closing line, and the status of the suite.
+summary() {
+    echo "$1: $passed passed, $failed failed"
+    [ "$failed" = 0 ]
+}
