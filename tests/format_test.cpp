@@ -69,3 +69,16 @@ TEST(Format, ALongNameGoesOutWhole)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Format, PercentSignsAtEveryBufferPosition)
+{
+    // Lone '%' signs must never be written past the buffer, wherever they fall.
+    for (std::size_t len = 500; len < 530; ++len) {
+        const std::string tmpl = std::string(len, 'a') + "%%%%" + std::string(len, '%');
+        EXPECT_EQ(format(tmpl.c_str(), {}), tmpl);
+    }
+}
+
+} // namespace

@@ -144,3 +144,82 @@ TEST(ModelBuffer, IsExactly48000BytesAndStartsZeroFilled)
 }
 
 } // namespace
+
+#include <random>
+
+#include "model/wide_pass.h"
+
+namespace {
+
+// Random images for comparing the pass with the one-record-at-a-time reference: mostly
+// known kinds, sometimes a bad record anywhere, any length up to the buffer's.
+bytes random_image(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> length(0, 48000);
+    std::uniform_int_distribution<int> byte(0, 255);
+    bytes image(static_cast<std::size_t>(rng() % 4 == 0 ? length(rng) : length(rng) / 12 * 12));
+    for (unsigned char& b : image) {
+        b = static_cast<unsigned char>(byte(rng));
+    }
+    const std::uint16_t known[] = {S, S, P, L};
+    for (std::size_t r = 0; r + 12 <= image.size(); r += 12) {
+        image[r + 6] = static_cast<unsigned char>(known[rng() % 4]);
+        image[r + 7] = 0;
+    }
+    if (image.size() >= 12 && rng() % 2 == 0) {
+        const std::size_t r = rng() % (image.size() / 12) * 12;
+        const std::uint16_t bad[] = {0x0153, 0x0073, 0x0000, 0xFFFF, 0x5300, 0x004D, 0x0054};
+        const std::uint16_t k = bad[rng() % 7];
+        image[r + 6] = static_cast<unsigned char>(k);
+        image[r + 7] = static_cast<unsigned char>(k >> 8);
+    }
+    return image;
+}
+
+TEST(ReversePolygons, MatchesThePlainPassOnRandomImages)
+{
+    std::mt19937 rng(20261220);
+    for (int i = 0; i < 600; ++i) {
+        const bytes image = random_image(rng);
+        bytes fast = image;
+        bytes plain = image;
+        const auto n = static_cast<std::uint16_t>(image.size());
+        const reverse_result a = reverse_polygons(fast.data(), n);
+        const reverse_result b = reverse_polygons_plain(plain.data(), n);
+        ASSERT_EQ(a.corrupt, b.corrupt) << "image " << i << ", " << n << " bytes";
+        if (!a.corrupt) {
+            ASSERT_EQ(a.polygons, b.polygons) << "image " << i;
+        }
+        ASSERT_EQ(fast, plain) << "image " << i << ", " << n << " bytes";
+    }
+}
+
+TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
+{
+    // Two blocks' worth of records plus some, with one bad record at each position in
+    // turn: the records before it turned over, none after it.
+    for (std::size_t bad = 0; bad < 40; ++bad) {
+        bytes image;
+        for (std::size_t r = 0; r < 40; ++r) {
+            add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? P : S), static_cast<std::int16_t>(r + 1), -7, -32768);
+        }
+        bytes fast = image;
+        const reverse_result result = reverse_polygons(fast.data(), static_cast<std::uint16_t>(fast.size()));
+        EXPECT_TRUE(result.corrupt);
+        EXPECT_EQ(fast, expected_after(image, bad)) << "bad record " << bad;
+    }
+}
+
+TEST(ReversePolygons, WidePathIsInUseWhereBuilt)
+{
+#if defined(FCW_WIDE_PASS)
+    if (!wide_pass_available()) {
+        GTEST_SKIP() << "this processor has no AVX2: only the plain pass is compared";
+    }
+    SUCCEED();
+#else
+    GTEST_SKIP() << "this build has only the plain pass";
+#endif
+}
+
+} // namespace

@@ -17,35 +17,41 @@ void flush(text_buffer& b)
     }
 }
 
-void put(text_buffer& b, char c)
+// Copies s up to its end or the first stop byte, and returns where it stopped.
+const char* put_until(text_buffer& b, const char* s, char stop)
 {
-    if (b.used + 2 > sizeof b.bytes) {
-        flush(b);
+    while (*s != '\0' && *s != stop) {
+        if (b.used + 2 > sizeof b.bytes) {
+            flush(b);
+        }
+        if (b.crlf) {
+            if (*s == '\n') {
+                b.bytes[b.used++] = '\r';
+            }
+            b.bytes[b.used++] = *s++;
+            continue;
+        }
+        // No line-end translation: copy the run as far as the buffer allows.
+        char* to = b.bytes + b.used;
+        char* const end = b.bytes + sizeof b.bytes;
+        while (*s != '\0' && *s != stop && to != end) {
+            *to++ = *s++;
+        }
+        b.used = static_cast<unsigned>(to - b.bytes);
     }
-    if (c == '\n' && b.crlf) {
-        b.bytes[b.used++] = '\r';
-    }
-    b.bytes[b.used++] = c;
-}
-
-void put_text(text_buffer& b, const char* s)
-{
-    while (*s != '\0') {
-        put(b, *s++);
-    }
+    return s;
 }
 
 void put_decimal(text_buffer& b, unsigned v)
 {
-    char digits[10];
-    unsigned count = 0;
+    char digits[11];
+    char* first = digits + sizeof digits - 1;
+    *first = '\0';
     do {
-        digits[count++] = static_cast<char>('0' + v % 10);
+        *--first = static_cast<char>('0' + v % 10);
         v /= 10;
     } while (v != 0);
-    while (count != 0) {
-        put(b, digits[--count]);
-    }
+    put_until(b, first, '\0');
 }
 
 } // namespace
@@ -56,16 +62,21 @@ void format_message(const char* tmpl, const message_args& args, bool crlf, text_
     b.used = 0;
     b.crlf = crlf;
     b.out = out;
-    for (const char* p = tmpl; *p != '\0'; ++p) {
-        if (p[0] == '%' && p[1] == 's') {
-            put_text(b, args.name);
-            put_text(b, args.name_tail);
-            ++p;
-        } else if (p[0] == '%' && p[1] == 'u') {
+    const char* p = tmpl;
+    while (*(p = put_until(b, p, '%')) != '\0') {
+        if (p[1] == 's') {
+            put_until(b, args.name, '\0');
+            put_until(b, args.name_tail, '\0');
+            p += 2;
+        } else if (p[1] == 'u') {
             put_decimal(b, args.number);
-            ++p;
+            p += 2;
         } else {
-            put(b, *p);
+            // A lone '%' is text.
+            if (b.used == sizeof b.bytes) {
+                flush(b);
+            }
+            b.bytes[b.used++] = *p++;
         }
     }
     flush(b);
