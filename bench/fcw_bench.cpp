@@ -16,7 +16,7 @@ alignas(64) unsigned char copy_to[model_buffer_size];
 void fill(const unsigned short* kinds, unsigned count, unsigned bad_record = model_buffer_records)
 {
     for (unsigned r = 0; r < model_buffer_records; ++r) {
-        unsigned char* rec = image + r * 12;
+        unsigned char* rec = image + static_cast<std::size_t>(r) * 12;
         for (unsigned i = 0; i < 6; ++i) {
             rec[i] = static_cast<unsigned char>(r * 7 + i);
         }
@@ -30,7 +30,7 @@ void fill(const unsigned short* kinds, unsigned count, unsigned bad_record = mod
 template <reverse_result (*pass)(unsigned char*, std::uint16_t)>
 void run_pass(benchmark::State& state)
 {
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's own variable
         benchmark::DoNotOptimize(pass(image, model_buffer_size));
         benchmark::ClobberMemory();
     }
@@ -68,7 +68,7 @@ void BM_reverse_polygons_corrupt(benchmark::State& state)
 void BM_memcpy(benchmark::State& state)
 {
     fill(all_s, 1);
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's own variable
         std::memcpy(copy_to, image, model_buffer_size);
         benchmark::DoNotOptimize(copy_to);
         benchmark::ClobberMemory();

@@ -40,10 +40,9 @@ void negate16(unsigned char* p)
 
 reverse_result reverse_polygons_plain(unsigned char* image, std::uint16_t n)
 {
-    const unsigned records = n / record_size;
+    unsigned char* const end = image + (n - n % record_size);
     std::uint16_t polygons = 0;
-    for (unsigned i = 0; i < records; ++i) {
-        unsigned char* rec = image + i * record_size;
+    for (unsigned char* rec = image; rec != end; rec += record_size) {
         const std::uint16_t kind = load16(rec + kind_offset);
         if (kind == kind_polygon) {
             negate16(rec);

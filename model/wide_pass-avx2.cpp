@@ -97,8 +97,7 @@ FCW_AVX2 wide_progress wide_pass(unsigned char* image, unsigned blocks)
 
     unsigned polygons = 0;
     unsigned done = 0;
-    for (; done < blocks; ++done) {
-        unsigned char* p = image + done * wide_block_bytes;
+    for (unsigned char* p = image; done < blocks; ++done, p += wide_block_bytes) {
         __m256i a0 = load_pair(p, p + 48);
         __m256i a1 = load_pair(p + 16, p + 64);
         __m256i a2 = load_pair(p + 32, p + 80);

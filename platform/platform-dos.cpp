@@ -52,7 +52,10 @@ int dos_transfer(std::uint16_t function, int handle, const void* p, unsigned n)
 
 } // namespace
 
-const bool console_crlf = true;
+bool console_crlf()
+{
+    return true;
+}
 
 void platform_start() {}
 
@@ -123,6 +126,10 @@ extern "C" void* memset(void* to, int c, std::size_t n)
     return to;
 }
 
+// Offset 0x80 of the program segment prefix: the length of the command tail, then its
+// text, ended by CR. The linker script places the symbol there.
+extern "C" const unsigned char dos_command_tail[128];
+
 namespace {
 
 // The command tail, split into arguments: at most 127 bytes, so at most 64 arguments.
@@ -141,9 +148,8 @@ bool is_blank(char c)
 // one by one.
 int split_command_tail()
 {
-    const auto* psp = reinterpret_cast<const unsigned char*>(static_cast<std::uintptr_t>(0));
-    unsigned length = psp[0x80];
-    const char* in = reinterpret_cast<const char*>(psp + 0x81);
+    unsigned length = dos_command_tail[0];
+    const char* in = reinterpret_cast<const char*>(dos_command_tail + 1);
     int argc = 0;
     arg_vector[argc++] = program_name;
     char* out = tail_copy;
@@ -175,13 +181,13 @@ int split_command_tail()
 
 } // namespace
 
-extern "C" char __bss_start[];
-extern "C" char __bss_end[];
+extern "C" char dos_bss_start[];
+extern "C" char dos_bss_end[];
 
 extern "C" [[noreturn]] void dos_start()
 {
     // DOS loads only the file: the buffers behind it hold whatever was in memory.
-    for (char* p = __bss_start; p != __bss_end; ++p) {
+    for (char* p = dos_bss_start; p != dos_bss_end; ++p) {
         *p = 0;
     }
     const int argc = split_command_tail();

@@ -21,30 +21,36 @@ int retried(Call call)
 
 } // namespace
 
-const bool console_crlf = false;
+bool console_crlf()
+{
+    return false;
+}
 
 void platform_start()
 {
-    // With standard output (or input, or error) closed, the model file would be opened on
-    // descriptor 1 and the messages written into it. Fill any gap with /dev/null first;
-    // going upwards, the lowest free descriptor is the gap itself.
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        }
-    }
     // A closed pipe on standard output must not kill the run between its file operations;
     // the write fails instead and the run goes on to its proper end and status.
-    std::signal(SIGPIPE, SIG_IGN);
+    // Should it fail there is nothing better to do than to go on.
+    (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
 int file_open(const char* name, unsigned long& size)
 {
     // O_NONBLOCK keeps a FIFO from holding the open; it is cleared once the file is
     // known to be a regular file.
-    const int fd = retried([=] { return open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
+    int fd = retried([=] { return open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); });
     if (fd < 0) {
         return -1;
+    }
+    if (fd <= STDERR_FILENO) {
+        // A standard stream was closed and the file took its number: move it away, or
+        // the messages meant for standard output would be written into the model.
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(fd);
+        if (moved < 0) {
+            return -1;
+        }
+        fd = moved;
     }
     struct stat st;
     const int flags = fcntl(fd, F_GETFL);

@@ -18,7 +18,10 @@ bool output_is_console;
 
 } // namespace
 
-const bool console_crlf = true;
+bool console_crlf()
+{
+    return true;
+}
 
 void platform_start()
 {

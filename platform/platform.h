@@ -31,4 +31,4 @@ void file_close(int handle);
 int console_write(const char* text, unsigned n);
 
 // True where standard output is a text stream whose line feeds go out as CR LF.
-extern const bool console_crlf;
+bool console_crlf();

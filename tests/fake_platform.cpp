@@ -21,12 +21,9 @@ open_file current;
 const fake_fault* planned(fake_call call)
 {
     const int nth = fake->calls[static_cast<int>(call)]++;
-    for (const fake_fault& f : fake->faults) {
-        if (f.call == call && f.nth == nth) {
-            return &f;
-        }
-    }
-    return nullptr;
+    const auto f = std::find_if(fake->faults.begin(), fake->faults.end(),
+                                [&](const fake_fault& x) { return x.call == call && x.nth == nth; });
+    return f == fake->faults.end() ? nullptr : &*f;
 }
 
 unsigned limit(const fake_fault* f, unsigned n)
@@ -38,15 +35,15 @@ unsigned limit(const fake_fault* f, unsigned n)
 
 fake_file* fake_find(const std::string& name)
 {
-    for (fake_file& f : fake->files) {
-        if (f.name == name) {
-            return &f;
-        }
-    }
-    return nullptr;
+    const auto f = std::find_if(fake->files.begin(), fake->files.end(),
+                                [&](const fake_file& x) { return x.name == name; });
+    return f == fake->files.end() ? nullptr : &*f;
 }
 
-const bool console_crlf = false;
+bool console_crlf()
+{
+    return false;
+}
 
 void platform_start() {}
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -25,7 +26,7 @@ const char* const expected_texts[message_count] = {
 std::string convert(const char* from, const char* to, const std::string& text)
 {
     iconv_t cd = iconv_open(to, from);
-    EXPECT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    EXPECT_NE(reinterpret_cast<std::intptr_t>(cd), -1); // iconv_open's failure value
     std::string in = text;
     std::string out(text.size() * 4 + 16, '\0');
     char* inp = in.data();

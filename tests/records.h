@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,3 +36,18 @@ inline std::int16_t value_at(const bytes& image, std::size_t record, std::size_t
 }
 
 constexpr std::uint16_t S = 0x0053, P = 0x0050, L = 0x004C;
+
+// The image with the values of every S record among its first records negated.
+inline bytes turned_over(bytes image, std::size_t records = SIZE_MAX)
+{
+    for (std::size_t r = 0; r < records && r < image.size() / 12; ++r) {
+        if (image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0) {
+            for (std::size_t f = 0; f < 3; ++f) {
+                const auto v = static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(value_at(image, r, f)));
+                image[r * 12 + f * 2] = static_cast<unsigned char>(v);
+                image[r * 12 + f * 2 + 1] = static_cast<unsigned char>(v >> 8);
+            }
+        }
+    }
+    return image;
+}

@@ -18,17 +18,7 @@ bytes reversed(const bytes& image, reverse_result& result)
 // What the pass must leave: S records negated up to the first record of an unknown kind.
 bytes expected_after(const bytes& image, std::size_t stop_at_record)
 {
-    bytes out = image;
-    for (std::size_t r = 0; r < stop_at_record && r < image.size() / 12; ++r) {
-        if (image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0) {
-            for (std::size_t f = 0; f < 3; ++f) {
-                const auto v = static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(value_at(image, r, f)));
-                out[r * 12 + f * 2] = static_cast<unsigned char>(v);
-                out[r * 12 + f * 2 + 1] = static_cast<unsigned char>(v >> 8);
-            }
-        }
-    }
-    return out;
+    return turned_over(image, stop_at_record);
 }
 
 struct pass_case {
@@ -111,7 +101,7 @@ TEST(ReversePolygons, TwiceGivesBackTheBytes)
     bytes image;
     for (int i = 0; i < 4000; ++i) {
         add_record(image, i % 3 == 0 ? P : S, static_cast<std::int16_t>(i * 7 - 14000),
-                   static_cast<std::int16_t>(i % 2 ? -32768 : 32767), static_cast<std::int16_t>(-i));
+                   static_cast<std::int16_t>(i % 2 != 0 ? -32768 : 32767), static_cast<std::int16_t>(-i));
     }
     bytes twice = image;
     const auto n = static_cast<std::uint16_t>(twice.size());
@@ -145,6 +135,7 @@ TEST(ModelBuffer, IsExactly48000BytesAndStartsZeroFilled)
 
 } // namespace
 
+#include <algorithm>
 #include <random>
 
 #include "model/wide_pass.h"
@@ -158,9 +149,7 @@ bytes random_image(std::mt19937& rng)
     std::uniform_int_distribution<int> length(0, 48000);
     std::uniform_int_distribution<int> byte(0, 255);
     bytes image(static_cast<std::size_t>(rng() % 4 == 0 ? length(rng) : length(rng) / 12 * 12));
-    for (unsigned char& b : image) {
-        b = static_cast<unsigned char>(byte(rng));
-    }
+    std::generate(image.begin(), image.end(), [&] { return static_cast<unsigned char>(byte(rng)); });
     const std::uint16_t known[] = {S, S, P, L};
     for (std::size_t r = 0; r + 12 <= image.size(); r += 12) {
         image[r + 6] = static_cast<unsigned char>(known[rng() % 4]);
@@ -178,7 +167,8 @@ bytes random_image(std::mt19937& rng)
 
 TEST(ReversePolygons, MatchesThePlainPassOnRandomImages)
 {
-    std::mt19937 rng(20261220);
+    // A fixed seed, so that a failure can be run again.
+    std::mt19937 rng(20261220); // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int i = 0; i < 600; ++i) {
         const bytes image = random_image(rng);
         bytes fast = image;

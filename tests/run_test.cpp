@@ -3,71 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "fake_platform.h"
 #include "records.h"
 #include "tool/messages.h"
+#include "tool_run.h"
 
 namespace {
-
-// A message as the user sees it, filled in here independently of the tool's formatter.
-std::string text(message_id id, const std::string& fill = "")
-{
-    std::string t = message_text(id);
-    for (const char* hole : {"%s", "%u"}) {
-        const std::size_t at = t.find(hole);
-        if (at != std::string::npos) {
-            t.replace(at, 2, fill);
-        }
-    }
-    return t;
-}
-std::string text(message_id id, unsigned number)
-{
-    return text(id, std::to_string(number));
-}
-
-struct run_outcome {
-    int status;
-    fake_system sys;
-};
-
-run_outcome run_tool(fake_system sys, std::vector<std::string> args)
-{
-    run_outcome out{0, std::move(sys)};
-    fake = &out.sys;
-    std::vector<char*> argv;
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    out.status = fcw_main(static_cast<int>(args.size()), argv.data());
-    fake = nullptr;
-    return out;
-}
-
-fake_system with_file(const std::string& name, bytes content)
-{
-    fake_system sys;
-    sys.files.push_back({name, std::move(content)});
-    return sys;
-}
-
-bytes turned_over(bytes image)
-{
-    for (std::size_t r = 0; r < image.size() / 12; ++r) {
-        if (image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0) {
-            for (std::size_t f = 0; f < 3; ++f) {
-                const auto v = static_cast<std::uint16_t>(0u - static_cast<std::uint16_t>(value_at(image, r, f)));
-                image[r * 12 + f * 2] = static_cast<unsigned char>(v);
-                image[r * 12 + f * 2 + 1] = static_cast<unsigned char>(v >> 8);
-            }
-        }
-    }
-    return image;
-}
 
 long count_calls(const fake_system& sys, const std::string& prefix)
 {
@@ -104,10 +49,11 @@ TEST(Run, SoundFileIsTurnedOverAndReported)
 TEST(Run, MessagesAndFileCallsKeepTheirOrder)
 {
     const run_outcome r = run_tool(with_file("CAR.3d", two_polygons), {"FCW", "CAR"});
+    // Console writes whole, file calls by their kind alone.
     std::vector<std::string> shape;
-    for (const std::string& e : r.sys.log) {
-        shape.push_back(e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' ')));
-    }
+    std::transform(r.sys.log.begin(), r.sys.log.end(), std::back_inserter(shape), [](const std::string& e) {
+        return e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' '));
+    });
     const std::vector<std::string> want = {
         "console " + text(msg_banner),     "open",    "console " + text(msg_processing, "CAR.3d"),
         "read",                            "console " + text(msg_read, 60),

@@ -18,7 +18,7 @@ constexpr char default_extension[] = ".3d";
 
 void say(message_id id, const message_args& args = {})
 {
-    format_message(message_text(id), args, console_crlf, console_write_fully);
+    format_message(message_text(id), args, console_crlf(), console_write_fully);
 }
 
 void say_number(message_id id, unsigned number)

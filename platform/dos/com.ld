@@ -4,6 +4,9 @@
 OUTPUT_FORMAT(binary)
 ENTRY(_start)
 
+/* The program segment prefix that DOS builds below the program: its command tail. */
+dos_command_tail = 0x80;
+
 SECTIONS
 {
     . = 0x100;
@@ -14,9 +17,9 @@ SECTIONS
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
-    __bss_start = .;
+    dos_bss_start = .;
     .bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) }
-    __bss_end = .;
+    dos_bss_end = .;
 
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu*) }
 }
@@ -24,4 +27,4 @@ SECTIONS
 /* Nothing may run before main: there is no code to call constructors. */
 ASSERT(SIZEOF(.init_array) == 0, "static constructors are not supported in FCW.COM")
 /* Leave at least 4 KB of the segment for the stack. */
-ASSERT(__bss_end <= 0xF000, "FCW.COM does not fit one segment with room for its stack")
+ASSERT(dos_bss_end <= 0xF000, "FCW.COM does not fit one segment with room for its stack")

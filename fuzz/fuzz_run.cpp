@@ -1,0 +1,163 @@
+// The whole run over the fake platform, with the file's bytes and a plan of failing and
+// short calls taken from the input. What the run must do is worked out here step by
+// step from the tool's rules, and the exit status, the messages, the file's bytes and
+// the closing of the file must all agree with it.
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_input.h"
+#include "tests/tool_run.h"
+
+namespace {
+
+struct expected {
+    int status = 1;
+    std::string console;
+    bytes file;
+    bool opened = false;
+    int writes_allowed = -1; // -1: any number; 0: none
+};
+
+// The planned result of call number nth of a kind, or "as asked" (a large count).
+int planned(const std::vector<fake_fault>& faults, fake_call call, int nth)
+{
+    const auto f = std::find_if(faults.begin(), faults.end(),
+                                [&](const fake_fault& x) { return x.call == call && x.nth == nth; });
+    return f == faults.end() ? 1 << 30 : f->result;
+}
+
+expected work_out(const std::vector<std::string>& args, const fake_file& file, const std::vector<fake_fault>& faults)
+{
+    expected e;
+    e.file = file.bytes;
+    e.console = text(msg_banner);
+    if (args.size() < 2) {
+        e.console += text(msg_usage);
+        return e;
+    }
+    const std::string& arg = args[1];
+    const std::string name = arg + (arg.find('.') == std::string::npos ? ".3d" : "");
+    if (name.size() > 255 || name != file.name || !file.openable || !file.regular ||
+        planned(faults, fake_call::open, 0) < 0) {
+        e.console += text(msg_cannot_open, name);
+        return e;
+    }
+    e.opened = true;
+    e.console += text(msg_processing, name);
+
+    const std::size_t want = std::min<std::size_t>(file.bytes.size(), 48000);
+    std::size_t got = 0;
+    for (int nth = 0; got < want; ++nth) {
+        const int r = planned(faults, fake_call::read, nth);
+        if (r < 0) {
+            e.console += text(msg_read, 0u) + text(msg_corrupt);
+            e.writes_allowed = 0;
+            return e;
+        }
+        const std::size_t delivered = std::min<std::size_t>(want - got, static_cast<std::size_t>(r));
+        if (delivered == 0) {
+            break;
+        }
+        got += delivered;
+    }
+    e.console += text(msg_read, static_cast<unsigned>(got));
+    const bytes image(file.bytes.begin(), file.bytes.begin() + static_cast<std::ptrdiff_t>(got));
+    const std::size_t bad = first_bad_record(image, got);
+    if (bad < got / 12) {
+        e.console += text(msg_corrupt);
+        e.writes_allowed = 0;
+        return e;
+    }
+    e.console += text(msg_reversed, polygon_count(image, bad));
+    if (planned(faults, fake_call::rewind, 0) < 0) {
+        e.console += text(msg_wrote, 0u);
+        e.writes_allowed = 0;
+        return e;
+    }
+    const bytes turned = turned_over(image);
+    std::size_t put = 0;
+    for (int nth = 0; put < got; ++nth) {
+        const int r = planned(faults, fake_call::write, nth);
+        const std::size_t written = r < 0 ? 0 : std::min<std::size_t>(got - put, static_cast<std::size_t>(r));
+        if (written == 0) {
+            break;
+        }
+        put += written;
+    }
+    std::copy(turned.begin(), turned.begin() + static_cast<std::ptrdiff_t>(put), e.file.begin());
+    e.console += text(msg_wrote, static_cast<unsigned>(put));
+    if (put == got) {
+        e.console += text(msg_succeeded);
+        e.status = 0;
+    }
+    return e;
+}
+
+long closes(const fake_system& sys)
+{
+    return std::count(sys.log.begin(), sys.log.end(), std::string("close"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz_input in{data, size};
+    std::vector<std::string> args{"FCW"};
+    switch (in.byte() % 6) {
+    case 0: break;
+    case 1: args.push_back("CAR"); break;
+    case 2: args.push_back("CAR.3d"); break;
+    case 3: args.push_back(std::string(253, 'x')); break; // too long with ".3d"
+    case 4: args.push_back(""); break;
+    default: args.push_back("CAR"); args.push_back("OTHER.3d"); break;
+    }
+
+    std::vector<fake_fault> faults;
+    const unsigned fault_count = in.byte() % 8;
+    for (unsigned i = 0; i < fault_count; ++i) {
+        const auto call = static_cast<fake_call>(in.byte() % 6);
+        const int nth = in.byte() % 4;
+        const std::uint8_t r = in.byte();
+        // -1 fails the call; otherwise a short count: small ones, or steps of 400 bytes.
+        const int result = r == 255 ? -1 : (r < 128 ? r : (r - 128) * 400);
+        faults.push_back({call, nth, result});
+    }
+
+    const std::uint8_t mode = in.byte();
+    fake_file file;
+    // Usually the file the argument names (".3d" for the empty one); now and then another.
+    const bool empty_arg = args.size() > 1 && args[1].empty();
+    file.name = mode % 8 == 0 ? "OTHER.3d" : (empty_arg ? ".3d" : "CAR.3d");
+    file.openable = mode % 16 != 1;
+    file.regular = mode % 16 != 2;
+    file.bytes = in.rest();
+    if ((mode & 0x80) != 0) {
+        make_kinds_mostly_known(file.bytes);
+    }
+
+    fake_system sys;
+    sys.files.push_back(file);
+    sys.faults = faults;
+    const expected want = work_out(args, file, faults);
+    const run_outcome got = run_tool(sys, args);
+
+    const bool console_faults = std::any_of(faults.begin(), faults.end(),
+                                            [](const fake_fault& f) { return f.call == fake_call::console; });
+    if (got.status != want.status || got.sys.files[0].bytes != want.file) {
+        std::abort();
+    }
+    if (!console_faults && got.sys.console != want.console) {
+        std::abort();
+    }
+    // Closed exactly once when opened, never otherwise; nothing written where nothing may be.
+    if (got.sys.open_handles != 0 || closes(got.sys) != (want.opened ? 1 : 0)) {
+        std::abort();
+    }
+    if (want.writes_allowed == 0 && got.sys.writes != 0) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# clang-tidy (with .clang-tidy) and cppcheck over all of the project's code: each source
+# is checked with the compile commands of a build it belongs to. Any finding fails.
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top" || exit 1
+status=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# tidy BUILD_DIR FILES...: clang-tidy over FILES with that build's compile commands.
+tidy() {
+    local db=$1; shift
+    echo "clang-tidy ($db): $*"
+    if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" >"$work/tidy.log" 2>&1; then
+        grep -E 'warning:|error:' "$work/tidy.log" || cat "$work/tidy.log"
+        status=1
+    fi
+}
+
+configure() { cmake --preset "$1" >"$work/configure-$1.log" 2>&1 || { cat "$work/configure-$1.log"; status=1; }; }
+
+configure dev
+tidy build/dev model/*.cpp tool/*.cpp platform/platform-posix.cpp tests/*.cpp bench/*.cpp
+configure fuzz
+tidy build/fuzz fuzz/*.cpp
+# The DOS build's size flags are g++'s own; clang-tidy reads the same commands without them.
+configure dos
+mkdir -p "$work/dos"
+sed -e 's/ -fno-tree-loop-distribute-patterns//g' -e 's/ -mpreferred-stack-boundary=2//g' \
+    build/dos/compile_commands.json >"$work/dos/compile_commands.json"
+tidy "$work/dos" platform/platform-dos.cpp
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+    configure windows
+    tidy build/windows platform/platform-win32.cpp
+fi
+
+echo "cppcheck: model tool platform tests fuzz bench"
+if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr \
+    --std=c++20 --library=googletest --suppress=missingIncludeSystem -I . model tool platform tests fuzz bench; then
+    status=1
+fi
+
+[ "$status" = 0 ] && echo "static checks: nothing reported"
+exit "$status"
