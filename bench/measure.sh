@@ -11,6 +11,7 @@ build=${1:-$top/build/release}
 if [ ! -x "$build/bench/fcw_bench" ] || [ ! -x "$build/fcw" ]; then
     (cd "$top" && cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)" >/dev/null)
 fi
+build=$(cd "$build" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -38,4 +39,8 @@ count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/d
 empty=$(count "$work/empty")
 (cd "$work" && cp S.3d RUN.3d)
 run=$(cd "$work" && count "$build/fcw" RUN.3d)
+if [ -z "$run" ] || [ -z "$empty" ]; then
+    echo "callgrind gave no count" >&2
+    exit 1
+fi
 echo "whole run:     $run instructions; empty program $empty; overhead $((run - empty)) (goal <= 30000)"

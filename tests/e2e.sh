@@ -70,49 +70,22 @@ normal_run .3d
 check "empty argument opens .3d" same out want
 check "empty argument: .3d turned over" same .3d turned.bin
 
-# An empty file: no write reaches it, so its time stays.
-: >EMPTY.3d
-touch -d '2001-02-03 04:05:06' EMPTY.3d
-run EMPTY
-expect_output want "$M1" "" "$M4" EMPTY.3d "$M5" 0 "$M7" 0 "$M8" 0 "$M9" ""
-check "empty file: messages" same out want
-check "empty file: status 0" is "$status" 0
-check "empty file: modification time kept" is "$(stat -c %Y EMPTY.3d)" "$(date -d '2001-02-03 04:05:06' +%s)"
+empty_file_case
 
 # 1 to 11 bytes: no record, but the bytes are still written back.
 for size in 1 11; do
     head -c "$size" /dev/urandom >SHORT.3d
     cp SHORT.3d short.before
-    touch -d '2001-02-03 04:05:06' SHORT.3d
+    touch -d "$old_time" SHORT.3d
     run SHORT
     expect_output want "$M1" "" "$M4" SHORT.3d "$M5" "$size" "$M7" 0 "$M8" "$size" "$M9" ""
     check "$size-byte file: messages" same out want
     check "$size-byte file: bytes kept" same SHORT.3d short.before
-    check "$size-byte file: rewritten" [ "$(stat -c %Y SHORT.3d)" != "$(date -d '2001-02-03 04:05:06' +%s)" ]
+    check "$size-byte file: rewritten" not is_old SHORT.3d
 done
 
-# Over 48,000 bytes: 4,000 records are turned over, the rest stays as it was.
-repeat sample.bin 800 >BIG.3d
-repeat turned.bin 800 >big.want
-sample >>BIG.3d
-rec 0x7A7A 1 1 1 >>BIG.3d
-sample >>big.want
-rec 0x7A7A 1 1 1 >>big.want
-run BIG.3d
-expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M9" ""
-check "over 48,000 bytes: messages" same out want
-check "over 48,000 bytes: head turned, tail kept" same BIG.3d big.want
-
-# A corrupt file keeps every byte and its time.
-{ rec $S 1 2 3; rec $S 4 5 6; rec 0x0153 7 8 9; rec $S 1 1 1; } >BAD.3d
-cp BAD.3d bad.before
-touch -d '2001-02-03 04:05:06' BAD.3d
-run BAD
-expect_output want "$M1" "" "$M4" BAD.3d "$M5" 48 "$M6" ""
-check "corrupt file: messages" same out want
-check "corrupt file: status 1" is "$status" 1
-check "corrupt file: bytes kept" same BAD.3d bad.before
-check "corrupt file: time kept" is "$(stat -c %Y BAD.3d)" "$(date -d '2001-02-03 04:05:06' +%s)"
+over_the_limit_case
+corrupt_file_case
 
 # Things that are not writable regular files.
 mkdir DIR.3d

@@ -59,6 +59,7 @@ sample_turned() { rec $P 10 20 30; rec $S -1 2 0; rec $L 0 1 0; rec $S -32768 -3
 
 same() { cmp -s "$1" "$2"; }
 is() { [ "$1" = "$2" ]; }
+not() { ! "$@"; }
 
 # repeat FILE COUNT: COUNT copies of FILE, built by doubling.
 repeat() {
@@ -72,6 +73,45 @@ repeat() {
     done
     cat repeat.out
     rm -f repeat.part repeat.out
+}
+
+# Cases for the suites that run the tool one command at a time. Each suite defines
+# run ARGS..., which leaves the output in the file out and the exit status in status,
+# and has the sample in sample.bin and turned.bin.
+old_time='2001-02-03 04:05:06'
+is_old() { [ "$(stat -c %Y "$1")" = "$(date -d "$old_time" +%s)" ]; }
+
+empty_file_case() { # an empty file: no write reaches it, so its time stays
+    : >EMPTY.3d
+    touch -d "$old_time" EMPTY.3d
+    run EMPTY
+    expect_output want "$M1" "" "$M4" EMPTY.3d "$M5" 0 "$M7" 0 "$M8" 0 "$M9" ""
+    check "empty file: messages" same out want
+    check "empty file: status 0" is "$status" 0
+    check "empty file: modification time kept" is_old EMPTY.3d
+}
+
+over_the_limit_case() { # 4,000 records are turned over, the rest stays as it was
+    repeat sample.bin 800 >BIG.3d
+    repeat turned.bin 800 >big.want
+    { sample; rec 0x7A7A 1 1 1; } >>BIG.3d
+    { sample; rec 0x7A7A 1 1 1; } >>big.want
+    run BIG.3d
+    expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M9" ""
+    check "over 48,000 bytes: messages" same out want
+    check "over 48,000 bytes: head turned, tail kept" same BIG.3d big.want
+}
+
+corrupt_file_case() { # a corrupt file keeps every byte and its time
+    { rec $S 1 2 3; rec $S 4 5 6; rec 0x0153 7 8 9; rec $S 1 1 1; } >BAD.3d
+    cp BAD.3d bad.before
+    touch -d "$old_time" BAD.3d
+    run BAD
+    expect_output want "$M1" "" "$M4" BAD.3d "$M5" 48 "$M6" ""
+    check "corrupt file: messages" same out want
+    check "corrupt file: status 1" is "$status" 1
+    check "corrupt file: bytes kept" same BAD.3d bad.before
+    check "corrupt file: time kept" is_old BAD.3d
 }
 
 # summary NAME: the closing line, and the status of the suite.

@@ -55,30 +55,9 @@ for c in "CAR CAR.3d" "CAR.DAT CAR.DAT" 'MODELS.V2\CAR MODELS.V2/CAR' "TWO TWO.3
     check "$1: $2 turned over" same "$2" turned.bin
 done
 
-: >EMPTY.3d
-touch -d '2001-02-03 04:05:06' EMPTY.3d
-run EMPTY
-expect_output want "$M1" "" "$M4" EMPTY.3d "$M5" 0 "$M7" 0 "$M8" 0 "$M9" ""
-check "empty file: messages" same out want
-check "empty file: status 0" is "$status" 0
-check "empty file: time kept" is "$(stat -c %Y EMPTY.3d)" "$(date -d '2001-02-03 04:05:06' +%s)"
-
-repeat sample.bin 800 >BIG.3d
-rec 0x0153 1 1 1 >>BIG.3d
-repeat turned.bin 800 >big.want
-rec 0x0153 1 1 1 >>big.want
-run BIG.3d
-expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M9" ""
-check "over 48,000 bytes: messages" same out want
-check "over 48,000 bytes: head turned, tail kept" same BIG.3d big.want
-
-{ rec $S 1 2 3; rec $S 4 5 6; rec 0x0073 7 8 9; } >BAD.3d
-cp BAD.3d bad.before
-run BAD
-expect_output want "$M1" "" "$M4" BAD.3d "$M5" 36 "$M6" ""
-check "corrupt file: messages" same out want
-check "corrupt file: status 1" is "$status" 1
-check "corrupt file: unchanged" same BAD.3d bad.before
+empty_file_case
+over_the_limit_case
+corrupt_file_case
 
 mkdir DIRX.3d
 for c in "DIRX DIRX.3d" "NUL NUL.3d" "CON CON.3d" "'' .3d"; do
