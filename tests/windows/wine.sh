@@ -6,7 +6,9 @@ set -u
 exe=$(realpath "$1")
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d"
+# No debugger (a crash would print a register dump on standard output), and no offer
+# to fetch Mono or Gecko while the prefix is made.
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
 loader=/usr/lib/wine/wine64
 [ -x "$loader" ] || loader=$(command -v wine64 || command -v wine)
 wineserver=/usr/lib/wine/wineserver
