@@ -43,4 +43,6 @@ if [ -z "$run" ] || [ -z "$empty" ]; then
     echo "callgrind gave no count" >&2
     exit 1
 fi
-echo "whole run:     $run instructions; empty program $empty; overhead $((run - empty)) (goal <= 30000)"
+awk -v r="$run" -v e="$empty" 'BEGIN {
+    printf "whole run:     %d instructions; empty program %d; overhead %d (goal <= 30000), %.3f times the empty program\n", r, e, r - e, r / e
+}'
