@@ -200,13 +200,22 @@ TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
     }
 }
 
-TEST(ReversePolygons, WidePathIsInUseWhereBuilt)
+TEST(WidePass, StopsBeforeTheBlockWithABadRecord)
 {
 #if defined(FCW_WIDE_PASS)
     if (!wide_pass_available()) {
-        GTEST_SKIP() << "this processor has no AVX2: only the plain pass is compared";
+        GTEST_SKIP() << "this processor has no AVX2: only the plain pass runs here";
     }
-    SUCCEED();
+    // Three blocks; a bad record in the last record of the second.
+    bytes image;
+    for (unsigned r = 0; r < 3 * wide_block_records; ++r) {
+        add_record(image, r == 2 * wide_block_records - 1 ? 0x0153 : (r % 4 == 3 ? L : S), 9, -9, 1);
+    }
+    bytes out = image;
+    const wide_progress done = wide_pass(out.data(), 3);
+    EXPECT_EQ(done.bytes, wide_block_bytes);
+    EXPECT_EQ(done.polygons, 12);
+    EXPECT_EQ(out, turned_over(image, wide_block_records));
 #else
     GTEST_SKIP() << "this build has only the plain pass";
 #endif
