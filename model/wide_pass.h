@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
+#include "model_record.h"
+
 inline constexpr unsigned wide_block_records = 16;
-inline constexpr unsigned wide_block_bytes = wide_block_records * 12;
+inline constexpr unsigned wide_block_bytes = wide_block_records * record_size;
 
 struct wide_progress {
     unsigned bytes;          // the length of the blocks done, all sound
