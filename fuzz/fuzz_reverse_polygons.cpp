@@ -7,7 +7,7 @@
 #include "fuzz_input.h"
 #include "model/model_buffer.h"
 #include "model/reverse_polygons.h"
-#include "tests/records.h"
+#include "records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "tests/tool_run.h"
+#include "tool_run.h"
 
 namespace {
 
@@ -47,16 +47,18 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
     e.opened = true;
     e.console += text(msg_processing, name);
 
-    const std::size_t want = std::min<std::size_t>(file.bytes.size(), 48000);
+    // Read to the end: up to the buffer's size, until a request delivers nothing.
     std::size_t got = 0;
-    for (int nth = 0; got < want; ++nth) {
-        const int r = planned(faults, fake_call::read, nth);
+    int reads = 0;
+    while (got < 48000) {
+        const int r = planned(faults, fake_call::read, reads++);
         if (r < 0) {
             e.console += text(msg_read, 0u) + text(msg_corrupt);
             e.writes_allowed = 0;
             return e;
         }
-        const std::size_t delivered = std::min<std::size_t>(want - got, static_cast<std::size_t>(r));
+        const std::size_t left = file.bytes.size() - std::min(file.bytes.size(), got);
+        const std::size_t delivered = std::min({48000 - got, left, static_cast<std::size_t>(r)});
         if (delivered == 0) {
             break;
         }
@@ -76,22 +78,43 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
         e.writes_allowed = 0;
         return e;
     }
-    const bytes turned = turned_over(image);
-    std::size_t put = 0;
-    for (int nth = 0; put < got; ++nth) {
-        const int r = planned(faults, fake_call::write, nth);
-        const std::size_t written = r < 0 ? 0 : std::min<std::size_t>(got - put, static_cast<std::size_t>(r));
-        if (written == 0) {
-            break;
+    // write_out(from, count, nth): the bytes the write requests from call nth on put out
+    // of count bytes of from; nth is left at the next call.
+    int writes = 0;
+    const auto write_out = [&](const bytes& from, std::size_t count) {
+        std::size_t put = 0;
+        while (put < count) {
+            const int r = planned(faults, fake_call::write, writes++);
+            const std::size_t written = r < 0 ? 0 : std::min(count - put, static_cast<std::size_t>(r));
+            if (written == 0) {
+                break;
+            }
+            std::copy(from.begin() + static_cast<std::ptrdiff_t>(put),
+                      from.begin() + static_cast<std::ptrdiff_t>(put + written),
+                      e.file.begin() + static_cast<std::ptrdiff_t>(put));
+            put += written;
         }
-        put += written;
-    }
-    std::copy(turned.begin(), turned.begin() + static_cast<std::ptrdiff_t>(put), e.file.begin());
+        return put;
+    };
+    const bytes turned = turned_over(image);
+    const std::size_t put = write_out(turned, got);
+    int flushes = 0;
+    const bool stored = put == got && (got == 0 || planned(faults, fake_call::flush, flushes++) >= 0);
     e.console += text(msg_wrote, static_cast<unsigned>(put));
-    if (put == got) {
-        e.console += text(msg_succeeded);
-        e.status = 0;
+    if (stored) {
+        if (planned(faults, fake_call::close, 0) >= 0) {
+            e.console += text(msg_succeeded);
+            e.status = 0;
+        }
+        return e;
     }
+    if (put == 0) {
+        return e;
+    }
+    // Put back: a second rewind, the original bytes that went out, a second flush.
+    const bool put_back = planned(faults, fake_call::rewind, 1) >= 0 && write_out(image, put) == put &&
+                          planned(faults, fake_call::flush, flushes) >= 0;
+    e.console += text(put_back ? msg_put_back : msg_not_put_back);
     return e;
 }
 
@@ -118,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<fake_fault> faults;
     const unsigned fault_count = in.byte() % 8;
     for (unsigned i = 0; i < fault_count; ++i) {
-        const auto call = static_cast<fake_call>(in.byte() % 6);
+        const auto call = static_cast<fake_call>(in.byte() % fake_call_kinds);
         const int nth = in.byte() % 4;
         const std::uint8_t r = in.byte();
         // -1 fails the call; otherwise a short count: small ones, or steps of 400 bytes.

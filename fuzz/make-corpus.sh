@@ -22,7 +22,11 @@ for image in sound corrupt empty full over; do
     # The run: the argument CAR, no fault, a regular file, and its bytes.
     { printf '\x01\x00\x03'; cat "$image"; } >"$dir/run/$image"
 done
-# A few runs with faults: a short read then a short write; a failed write; a failed rewind.
+# A few runs with faults: a short read then a short write; a failed write; a failed rewind;
+# a failed flush; a failed close; a write that stops short and then cannot be put back.
 { printf '\x01\x02\x01\x00\x07\x03\x00\x18\x03'; cat sound; } >"$dir/run/short-calls"
 { printf '\x01\x01\x03\x00\xff\x03'; cat sound; } >"$dir/run/failed-write"
 { printf '\x01\x01\x02\x00\xff\x03'; cat full; } >"$dir/run/failed-rewind"
+{ printf '\x01\x01\x04\x00\xff\x03'; cat sound; } >"$dir/run/failed-flush"
+{ printf '\x01\x01\x05\x00\xff\x03'; cat sound; } >"$dir/run/failed-close"
+{ printf '\x01\x02\x03\x00\x18\x03\x01\xff\x83'; cat full; } >"$dir/run/not-put-back"

@@ -8,11 +8,14 @@
 // Called once before anything else (signal and console set-up where the platform has it).
 void platform_start();
 
-// Opens an existing regular file for reading and writing, byte for byte (no line-end
-// translation), without creating or truncating it and without blocking. Returns a handle
-// and sets size to the file's length, or returns -1 when the file cannot be opened or is
-// not a regular file.
-int file_open(const char* name, unsigned long& size);
+// Opens an existing regular disk file for reading and writing, byte for byte (no line-end
+// translation), without creating or truncating it and without blocking, and keeps other
+// runs out of it until it is closed (a lock or a share mode). A name that is not a
+// regular, writable file (a directory, FIFO or device; a file with no write permission
+// or the read-only attribute) is refused without being opened where the name tells, and
+// the opened file is checked again. Returns a handle, or -1 when the file cannot be had;
+// missing is then true when no file of that name exists.
+int file_open(const char* name, bool& missing);
 
 // Reads up to n bytes at the current position. Returns the count delivered (0 at end of
 // file) or -1 on failure.
@@ -24,7 +27,18 @@ int file_rewind(int handle);
 // Writes up to n bytes at the current position. Returns the count written or -1.
 int file_write(int handle, const unsigned char* buffer, unsigned n);
 
-void file_close(int handle);
+// Has the system put what was written on its storage. Returns 0, or -1 on failure.
+int file_flush(int handle);
+
+// Returns 0, or -1 when the system reports a failure (some network file systems report
+// a rejected write only here).
+int file_close(int handle);
+
+// From interrupts_hold to interrupts_release the requests to stop that a user or the
+// system sends (signals, Ctrl+C, Ctrl+Break) wait; interrupts_release then lets one that
+// came take effect, which ends the process.
+void interrupts_hold();
+void interrupts_release();
 
 // Writes up to n bytes to standard output, which the tool has already laid out as the
 // platform's text (see console_crlf). Returns the count written or -1.

@@ -14,6 +14,8 @@ M6='エラー: ファイルが壊れています.\n'
 M7='%s 個のポリゴンを表裏反転しました.\n'
 M8='%s バイト書き込みました.\n'
 M9='成功しました.\n'
+M10='ファイルを元に戻しました.\n'
+M11='エラー: ファイルを元に戻せませんでした.\n'
 
 # expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
 expect_output() {

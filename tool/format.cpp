@@ -4,40 +4,33 @@ namespace {
 
 struct text_buffer {
     char bytes[512]; // room for any message with a name that fits the name buffer
-    unsigned used;
+    char* end;       // where the next byte goes
     bool crlf;
     text_writer out;
 };
 
 void flush(text_buffer& b)
 {
-    if (b.used != 0) {
-        b.out(b.bytes, b.used);
-        b.used = 0;
+    if (b.end != b.bytes) {
+        b.out(b.bytes, static_cast<unsigned>(b.end - b.bytes));
+        b.end = b.bytes;
     }
 }
 
 // Copies s up to its end or the first stop byte, and returns where it stopped.
 const char* put_until(text_buffer& b, const char* s, char stop)
 {
-    while (*s != '\0' && *s != stop) {
-        if (b.used + 2 > sizeof b.bytes) {
+    // One byte short of full leaves room for a CR LF pair, which never goes out in two
+    // pieces.
+    char* const full = b.bytes + sizeof b.bytes - 1;
+    for (char c; (c = *s) != '\0' && c != stop; ++s) {
+        if (b.end >= full) {
             flush(b);
         }
-        if (b.crlf) {
-            if (*s == '\n') {
-                b.bytes[b.used++] = '\r';
-            }
-            b.bytes[b.used++] = *s++;
-            continue;
+        if (c == '\n' && b.crlf) {
+            *b.end++ = '\r';
         }
-        // No line-end translation: copy the run as far as the buffer allows.
-        char* to = b.bytes + b.used;
-        char* const end = b.bytes + sizeof b.bytes;
-        while (*s != '\0' && *s != stop && to != end) {
-            *to++ = *s++;
-        }
-        b.used = static_cast<unsigned>(to - b.bytes);
+        *b.end++ = c;
     }
     return s;
 }
@@ -59,7 +52,7 @@ void put_decimal(text_buffer& b, unsigned v)
 void format_message(const char* tmpl, const message_args& args, bool crlf, text_writer out)
 {
     text_buffer b;
-    b.used = 0;
+    b.end = b.bytes;
     b.crlf = crlf;
     b.out = out;
     const char* p = tmpl;
@@ -73,10 +66,8 @@ void format_message(const char* tmpl, const message_args& args, bool crlf, text_
             p += 2;
         } else {
             // A lone '%' is text.
-            if (b.used == sizeof b.bytes) {
-                flush(b);
-            }
-            b.bytes[b.used++] = *p++;
+            put_until(b, "%", '\0');
+            ++p;
         }
     }
     flush(b);

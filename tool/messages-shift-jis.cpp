@@ -32,6 +32,12 @@ constexpr char wrote[] =
 // 成功しました.\n
 constexpr char succeeded[] =
     "\x90\xAC\x8C\xF7\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+// ファイルを元に戻しました.\n
+constexpr char put_back[] =
+    "\x83" "t\x83" "@\x83" "C\x83\x8B\x82\xF0\x8C\xB3\x82\xC9\x96\xDF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+// エラー: ファイルを元に戻せませんでした.\n
+constexpr char not_put_back[] =
+    "\x83" "G\x83\x89\x81" "[: \x83" "t\x83" "@\x83" "C\x83\x8B\x82\xF0\x8C\xB3\x82\xC9\x96\xDF\x82\xB9\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD" ".\n";
 
 } // namespace
 
@@ -45,4 +51,6 @@ const char* const messages_shift_jis[message_count] = {
     reversed,
     wrote,
     succeeded,
+    put_back,
+    not_put_back,
 };

@@ -13,6 +13,8 @@ constexpr char corrupt[] = "エラー: ファイルが壊れています.\n";
 constexpr char reversed[] = "%u 個のポリゴンを表裏反転しました.\n";
 constexpr char wrote[] = "%u バイト書き込みました.\n";
 constexpr char succeeded[] = "成功しました.\n";
+constexpr char put_back[] = "ファイルを元に戻しました.\n";
+constexpr char not_put_back[] = "エラー: ファイルを元に戻せませんでした.\n";
 
 } // namespace
 
@@ -26,4 +28,6 @@ const char* const messages_utf8[message_count] = {
     reversed,
     wrote,
     succeeded,
+    put_back,
+    not_put_back,
 };

@@ -60,6 +60,36 @@ bool resolve_name(const char* arg, const char* tail)
     return fits;
 }
 
+// Writes the turned image over the start of the file and has it stored. When that fails
+// after bytes went out, the image is turned back in memory (the pass is its own inverse)
+// and those bytes are written back as they were, so the file is whole in either form.
+// Prints message 8 and, after a failure, whether the file was put back. True when the
+// turned image is stored.
+bool write_back(int handle, unsigned n)
+{
+    // The image goes back to offset 0 or nowhere.
+    if (file_rewind(handle) != 0) {
+        say_number(msg_wrote, 0);
+        return false;
+    }
+    const unsigned written = write_fully(handle, model_buffer, n);
+    if (written == n && (n == 0 || file_flush(handle) == 0)) {
+        say_number(msg_wrote, written);
+        return true;
+    }
+    if (written == 0) {
+        // Nothing went out: the file is as it was.
+        say_number(msg_wrote, 0);
+        return false;
+    }
+    reverse_polygons(model_buffer, static_cast<std::uint16_t>(n));
+    const bool put_back = file_rewind(handle) == 0 && write_fully(handle, model_buffer, written) == written &&
+                          file_flush(handle) == 0;
+    say_number(msg_wrote, written);
+    say(put_back ? msg_put_back : msg_not_put_back);
+    return false;
+}
+
 } // namespace
 
 int fcw_main(int argc, char** argv)
@@ -81,21 +111,20 @@ int fcw_main(int argc, char** argv)
     named.name = name_buffer;
     named.name_tail = "";
 
-    unsigned long size = 0;
-    const int handle = file_open(name_buffer, size);
+    bool missing = false;
+    const int handle = file_open(name_buffer, missing);
     if (handle < 0) {
         say(msg_cannot_open, named);
         return exit_failed;
     }
     say(msg_processing, named);
 
-    // Knowing the length lets one request read a whole file that is shorter than the
-    // buffer, with no second request to find its end.
-    const unsigned want = size < model_buffer_size ? static_cast<unsigned>(size) : model_buffer_size;
-    const int got = read_fully(handle, model_buffer, want);
+    // Read to the end, not to a length the system reported: some file systems report 0
+    // for a file that holds data.
+    const int got = read_fully(handle, model_buffer, model_buffer_size);
     say_number(msg_read, got < 0 ? 0u : static_cast<unsigned>(got));
     if (got < 0) {
-        file_close(handle);
+        (void)file_close(handle);
         say(msg_corrupt);
         return exit_failed;
     }
@@ -103,20 +132,21 @@ int fcw_main(int argc, char** argv)
 
     const reverse_result result = reverse_polygons(model_buffer, static_cast<std::uint16_t>(n));
     if (result.corrupt) {
-        file_close(handle);
+        (void)file_close(handle);
         say(msg_corrupt);
         return exit_failed;
     }
     say_number(msg_reversed, result.polygons);
 
-    // The image goes back to offset 0 or nowhere.
-    const bool rewound = file_rewind(handle) == 0;
-    const unsigned written = rewound ? write_fully(handle, model_buffer, n) : 0;
-    say_number(msg_wrote, written);
-    const bool whole = rewound && written == n;
-    if (whole) {
+    // A request to stop waits from here to the last message, so the file is left whole
+    // in one form or the other and the messages say which.
+    interrupts_hold();
+    const bool stored = write_back(handle, n);
+    const bool closed = file_close(handle) == 0;
+    const bool done = stored && closed;
+    if (done) {
         say(msg_succeeded);
     }
-    file_close(handle);
-    return whole ? exit_done : exit_failed;
+    interrupts_release();
+    return done ? exit_done : exit_failed;
 }

@@ -5,7 +5,7 @@
 # usage: package.sh BUILD_DIR
 set -u
 build=$(realpath "$1")
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export PATH=$PATH:/usr/sbin:/sbin

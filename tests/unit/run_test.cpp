@@ -40,8 +40,11 @@ TEST(Run, SoundFileIsTurnedOverAndReported)
     EXPECT_EQ(r.sys.console, text(msg_banner) + text(msg_processing, "CAR.3d") + text(msg_read, 60) +
                                  text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded));
     EXPECT_EQ(r.sys.files[0].bytes, turned_over(two_polygons));
-    // One read and one write do the whole job.
-    EXPECT_EQ(count_calls(r.sys, "read"), 1);
+    // The whole buffer is asked for: the file comes in one request and a second finds
+    // its end. One write puts it back.
+    EXPECT_EQ(count_calls(r.sys, "read 48000"), 1);
+    EXPECT_EQ(count_calls(r.sys, "read 47940"), 1);
+    EXPECT_EQ(count_calls(r.sys, "read"), 2);
     EXPECT_EQ(count_calls(r.sys, "write"), 1);
     expect_closed(r);
 }
@@ -54,11 +57,14 @@ TEST(Run, MessagesAndFileCallsKeepTheirOrder)
     std::transform(r.sys.log.begin(), r.sys.log.end(), std::back_inserter(shape), [](const std::string& e) {
         return e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' '));
     });
+    // Interrupts wait from the rewind to the last message; the image is stored before
+    // message 8, and success is told only once the file is closed.
     const std::vector<std::string> want = {
-        "console " + text(msg_banner),     "open",    "console " + text(msg_processing, "CAR.3d"),
-        "read",                            "console " + text(msg_read, 60),
-        "console " + text(msg_reversed, 2), "rewind", "write",
-        "console " + text(msg_wrote, 60),  "console " + text(msg_succeeded), "close"};
+        "console " + text(msg_banner),      "open",  "console " + text(msg_processing, "CAR.3d"),
+        "read",                             "read",  "console " + text(msg_read, 60),
+        "console " + text(msg_reversed, 2), "hold",  "rewind",
+        "write",                            "flush", "console " + text(msg_wrote, 60),
+        "close",                            "console " + text(msg_succeeded), "release"};
     EXPECT_EQ(shape, want);
 }
 
@@ -85,6 +91,17 @@ std::vector<failure_case> failure_cases()
     const std::string m4 = text(msg_processing, "CAR.3d");
     const std::string long_name(253, 'x');
 
+    // The image after a write-back that stopped after 24 bytes and was not put back.
+    const bytes half_turned = [] {
+        bytes b = two_polygons;
+        const bytes t = turned_over(b);
+        std::copy(t.begin(), t.begin() + 24, b.begin());
+        return b;
+    }();
+    const std::string turned_and = m4 + text(msg_read, 60) + text(msg_reversed, 2);
+    const auto sound = [&](std::vector<fake_fault> faults) { return faulty(with_file("CAR.3d", two_polygons), std::move(faults)); };
+    using fc = fake_call;
+
     return {
         {"no argument", with_file("CAR.3d", two_polygons), {"FCW"}, text(msg_usage), 1, two_polygons},
         {"missing file", with_file("OTHER.3d", two_polygons), {"FCW", "CAR"},
@@ -93,30 +110,43 @@ std::vector<failure_case> failure_cases()
         {"not a regular file", directory, {"FCW", "MODELS"}, text(msg_cannot_open, "MODELS.3d"), 1, {}},
         {"corrupt image", with_file("CAR.3d", corrupt), {"FCW", "CAR"},
          m4 + text(msg_read, 48) + text(msg_corrupt), 1, corrupt},
-        {"read fails outright: M5 shows 0", faulty(with_file("CAR.3d", two_polygons), {{fake_call::read, 0, -1}}),
+        {"read fails outright: M5 shows 0", sound({{fc::read, 0, -1}}),
          {"FCW", "CAR"}, m4 + text(msg_read, 0) + text(msg_corrupt), 1, two_polygons},
-        {"read fails after a short count", faulty(with_file("CAR.3d", two_polygons), {{fake_call::read, 0, 24}, {fake_call::read, 1, -1}}),
+        {"read fails after a short count", sound({{fc::read, 0, 24}, {fc::read, 1, -1}}),
          {"FCW", "CAR"}, m4 + text(msg_read, 0) + text(msg_corrupt), 1, two_polygons},
-        {"short reads are gathered", faulty(with_file("CAR.3d", two_polygons), {{fake_call::read, 0, 7}, {fake_call::read, 1, 30}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded), 0,
-         turned_over(two_polygons)},
-        {"short writes are continued", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, 12}, {fake_call::write, 1, 1}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded), 0,
-         turned_over(two_polygons)},
-        {"write stops short: status 1, no M9", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, 24}, {fake_call::write, 1, -1}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 24), 1,
-         [] { bytes b = two_polygons; const bytes t = turned_over(b); std::copy(t.begin(), t.begin() + 24, b.begin()); return b; }()},
-        {"write returns 0: a failure, not a loop", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, 0}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 0), 1, two_polygons},
-        {"write fails outright: M8 shows 0", faulty(with_file("CAR.3d", two_polygons), {{fake_call::write, 0, -1}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 0), 1, two_polygons},
-        {"rewind fails: nothing is written", faulty(with_file("CAR.3d", two_polygons), {{fake_call::rewind, 0, -1}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 60) + text(msg_reversed, 2) + text(msg_wrote, 0), 1, two_polygons},
+        {"short reads are gathered", sound({{fc::read, 0, 7}, {fc::read, 1, 30}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
+        {"short writes are continued", sound({{fc::write, 0, 12}, {fc::write, 1, 1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
+        {"write stops short: the file is put back", sound({{fc::write, 0, 24}, {fc::write, 1, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_put_back), 1, two_polygons},
+        {"write stops short and putting back fails", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1, half_turned},
+        {"write stops short and the second rewind fails", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::rewind, 1, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1, half_turned},
+        {"write stops short and putting back falls short", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, 11}, {fc::write, 3, 0}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1,
+         [&] { bytes b = half_turned; std::copy(two_polygons.begin(), two_polygons.begin() + 11, b.begin()); return b; }()},
+        {"write returns 0: a failure, not a loop", sound({{fc::write, 0, 0}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0), 1, two_polygons},
+        {"write fails outright: M8 shows 0, nothing to put back", sound({{fc::write, 0, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0), 1, two_polygons},
+        {"flush fails: the file is put back", sound({{fc::flush, 0, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
+        {"flush fails, and again after putting back", sound({{fc::flush, 0, -1}, {fc::flush, 1, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_not_put_back), 1, two_polygons},
+        {"close fails after the write-back: no M9", sound({{fc::close, 0, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60), 1, turned_over(two_polygons)},
+        {"rewind fails: nothing is written", sound({{fc::rewind, 0, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0), 1, two_polygons},
         {"name one byte too long with the extension", with_file(long_name + ".3d", two_polygons), {"FCW", long_name},
          text(msg_cannot_open, long_name + ".3d"), 1, two_polygons},
-        {"standard output fails: the file's outcome decides", faulty(with_file("CAR.3d", two_polygons),
-         {{fake_call::console, 0, -1}, {fake_call::console, 1, -1}, {fake_call::console, 2, -1}, {fake_call::console, 3, -1}, {fake_call::console, 4, -1}, {fake_call::console, 5, -1}}),
+        {"standard output fails: the file's outcome decides", sound(
+         {{fc::console, 0, -1}, {fc::console, 1, -1}, {fc::console, 2, -1}, {fc::console, 3, -1}, {fc::console, 4, -1}, {fc::console, 5, -1}}),
          {"FCW", "CAR"}, "", 0, turned_over(two_polygons)},
+        {"short writes to standard output are continued", sound(
+         {{fc::console, 0, 3}, {fc::console, 1, 1}, {fc::console, 5, 7}, {fc::console, 6, 2}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
     };
 }
 
@@ -126,8 +156,10 @@ TEST(Run, FailureTable)
         SCOPED_TRACE(c.what);
         const run_outcome r = run_tool(c.sys, c.args);
         EXPECT_EQ(r.status, c.status);
-        const bool console_fails = !c.sys.faults.empty() && c.sys.faults[0].call == fake_call::console;
+        const bool console_fails = !c.sys.faults.empty() && c.sys.faults[0].call == fake_call::console &&
+                                   c.sys.faults[0].result < 0;
         EXPECT_EQ(r.sys.console, console_fails ? "" : text(msg_banner) + c.console);
+        EXPECT_FALSE(r.sys.holding);
         EXPECT_EQ(r.sys.files[0].bytes, c.file_after);
         expect_closed(r);
     }
@@ -153,6 +185,7 @@ TEST(Run, NameResolution)
     } rows[] = {
         {"CAR", "CAR.3d"},         {"CAR.3D", "CAR.3D"},           {"CAR.DAT", "CAR.DAT"},
         {"CAR.", "CAR."},          {"./CAR", "./CAR"},             {"MODELS.V2/CAR", "MODELS.V2/CAR"},
+        {"models/car.3d", "models/car.3d"},
         {"", ".3d"},               {longest, longest + ".3d"},     {std::string(255, 'z') + ".", ""},
         {"\x83" "t\x83" "@\x83" "C\x83\x8B", "\x83" "t\x83" "@\x83" "C\x83\x8B.3d"},
     };
@@ -173,14 +206,26 @@ TEST(Run, NameResolution)
     }
 }
 
-TEST(Run, EmptyFileIsNeitherReadNorWritten)
+TEST(Run, EmptyFileIsNeverWritten)
 {
     const run_outcome r = run_tool(with_file("E.3d", {}), {"FCW", "E"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.sys.console, text(msg_banner) + text(msg_processing, "E.3d") + text(msg_read, 0) +
                                  text(msg_reversed, 0) + text(msg_wrote, 0) + text(msg_succeeded));
+    EXPECT_EQ(count_calls(r.sys, "read"), 1);
     EXPECT_EQ(r.sys.writes, 0);
+    EXPECT_EQ(count_calls(r.sys, "flush"), 0);
     expect_closed(r);
+}
+
+TEST(Run, ReadingStopsAtTheEndOfTheFile)
+{
+    // Pieces of 7 and 30 bytes, the 23 left, then the end: four requests and no more.
+    fake_system sys = with_file("CAR.3d", two_polygons);
+    sys.faults = {{fake_call::read, 0, 7}, {fake_call::read, 1, 30}};
+    const run_outcome r = run_tool(sys, {"FCW", "CAR"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(count_calls(r.sys, "read"), 4);
 }
 
 TEST(Run, OnlyTheFirst48000BytesAreTouched)

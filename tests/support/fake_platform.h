@@ -6,19 +6,21 @@
 // An in-memory stand-in for the platform services. Any call can be made to fail or to
 // come back short, by its kind and its number among the calls of that kind.
 
-enum class fake_call { open, read, rewind, write, close, console };
+enum class fake_call { open, read, rewind, write, flush, close, console };
+inline constexpr int fake_call_kinds = static_cast<int>(fake_call::console) + 1;
 
 struct fake_fault {
     fake_call call;
     int nth;        // 0 for the first call of that kind
-    int result;     // -1: the call fails; k >= 0: it handles at most k bytes
+    int result;     // -1: the call fails; k >= 0: it handles at most k bytes (open, rewind,
+                    // flush and close know no count and succeed)
 };
 
 struct fake_file {
     std::string name;
     std::vector<unsigned char> bytes;
-    bool regular = true;  // false: a directory, FIFO or device, which opens but is refused
-    bool openable = true; // false: the open fails (missing, no permission)
+    bool regular = true;  // false: a directory, FIFO or device, which is refused
+    bool openable = true; // false: the open fails (no permission, held by another run)
 };
 
 struct fake_system {
@@ -27,9 +29,10 @@ struct fake_system {
 
     std::string console;          // everything written to standard output
     std::vector<std::string> log; // every file call in order, and each console write
-    int calls[6] = {};
+    int calls[fake_call_kinds] = {};
     int open_handles = 0;
     int writes = 0; // write requests that reached a file
+    bool holding = false; // between interrupts_hold and interrupts_release
     std::string opened_name;
 };
 

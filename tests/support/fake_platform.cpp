@@ -1,7 +1,6 @@
 #include "fake_platform.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -26,6 +25,11 @@ const fake_fault* planned(fake_call call)
     return f == fake->faults.end() ? nullptr : &*f;
 }
 
+bool fails(const fake_fault* f)
+{
+    return f != nullptr && f->result < 0;
+}
+
 unsigned limit(const fake_fault* f, unsigned n)
 {
     return f == nullptr ? n : std::min(n, static_cast<unsigned>(f->result));
@@ -47,16 +51,16 @@ bool console_crlf()
 
 void platform_start() {}
 
-int file_open(const char* name, unsigned long& size)
+int file_open(const char* name, bool& missing)
 {
     fake->log.push_back(std::string("open ") + name);
     const fake_fault* f = planned(fake_call::open);
     fake_file* file = fake_find(name);
-    if ((f != nullptr && f->result < 0) || file == nullptr || !file->openable || !file->regular) {
+    missing = file == nullptr;
+    if (fails(f) || file == nullptr || !file->openable || !file->regular) {
         return -1;
     }
     current = {file, 0};
-    size = file->bytes.size();
     fake->opened_name = name;
     ++fake->open_handles;
     return first_handle;
@@ -66,13 +70,13 @@ int file_read(int handle, unsigned char* buffer, unsigned n)
 {
     fake->log.push_back("read " + std::to_string(n));
     const fake_fault* f = planned(fake_call::read);
-    if (handle != first_handle || (f != nullptr && f->result < 0)) {
+    if (handle != first_handle || fails(f)) {
         return -1;
     }
     const std::vector<unsigned char>& bytes = current.file->bytes;
     const std::size_t left = bytes.size() - std::min(bytes.size(), current.position);
     const unsigned got = limit(f, static_cast<unsigned>(std::min<std::size_t>(n, left)));
-    std::memcpy(buffer, bytes.data() + current.position, got);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(current.position), got, buffer);
     current.position += got;
     return static_cast<int>(got);
 }
@@ -81,7 +85,7 @@ int file_rewind(int handle)
 {
     fake->log.push_back("rewind");
     const fake_fault* f = planned(fake_call::rewind);
-    if (handle != first_handle || (f != nullptr && f->result < 0)) {
+    if (handle != first_handle || fails(f)) {
         return -1;
     }
     current.position = 0;
@@ -92,7 +96,7 @@ int file_write(int handle, const unsigned char* buffer, unsigned n)
 {
     fake->log.push_back("write " + std::to_string(n));
     const fake_fault* f = planned(fake_call::write);
-    if (handle != first_handle || (f != nullptr && f->result < 0)) {
+    if (handle != first_handle || fails(f)) {
         return -1;
     }
     const unsigned put = limit(f, n);
@@ -100,25 +104,46 @@ int file_write(int handle, const unsigned char* buffer, unsigned n)
     if (bytes.size() < current.position + put) {
         bytes.resize(current.position + put);
     }
-    std::memcpy(bytes.data() + current.position, buffer, put);
+    std::copy_n(buffer, put, bytes.begin() + static_cast<std::ptrdiff_t>(current.position));
     current.position += put;
     ++fake->writes;
     return static_cast<int>(put);
 }
 
-void file_close(int handle)
+int file_flush(int handle)
+{
+    fake->log.push_back("flush");
+    const fake_fault* f = planned(fake_call::flush);
+    return handle != first_handle || fails(f) ? -1 : 0;
+}
+
+int file_close(int handle)
 {
     fake->log.push_back("close");
-    planned(fake_call::close);
-    if (handle == first_handle && fake->open_handles > 0) {
-        --fake->open_handles;
+    const fake_fault* f = planned(fake_call::close);
+    if (handle != first_handle || fake->open_handles == 0) {
+        return -1;
     }
+    --fake->open_handles;
+    return fails(f) ? -1 : 0;
+}
+
+void interrupts_hold()
+{
+    fake->log.emplace_back("hold");
+    fake->holding = true;
+}
+
+void interrupts_release()
+{
+    fake->log.emplace_back("release");
+    fake->holding = false;
 }
 
 int console_write(const char* text, unsigned n)
 {
     const fake_fault* f = planned(fake_call::console);
-    if (f != nullptr && f->result < 0) {
+    if (fails(f)) {
         return -1;
     }
     const unsigned put = limit(f, n);

@@ -20,6 +20,8 @@ const char* const expected_texts[message_count] = {
     "%u 個のポリゴンを表裏反転しました.\n",
     "%u バイト書き込みました.\n",
     "成功しました.\n",
+    "ファイルを元に戻しました.\n",
+    "エラー: ファイルを元に戻せませんでした.\n",
 };
 
 // glibc's converter, which knows nothing of the tool's tables.

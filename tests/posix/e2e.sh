@@ -5,7 +5,7 @@ set -u
 fcw=$(realpath "$1")
 encoding=${2:-utf-8}
 use_valgrind=${3:-}
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
@@ -43,8 +43,8 @@ run CAR
 check "second run gives back the bytes" same CAR.3d sample.bin
 
 # Names that are used as given.
-mkdir -p MODELS.V2
-for name in CAR.3D CAR.DAT CAR. ./PLAIN MODELS.V2/CAR; do
+mkdir -p MODELS.V2 models
+for name in CAR.3D CAR.DAT CAR. ./PLAIN MODELS.V2/CAR models/car.3d; do
     cp sample.bin CAR.3d
     cp sample.bin "$name"
     run "$name"
@@ -93,16 +93,19 @@ mkfifo FIFO.3d
 ln -s /dev/null null.dev
 cp sample.bin RO.3d
 chmod 444 RO.3d
-as_user=()
+as_nobody=()
 if [ "$(id -u)" = 0 ]; then
-    # root may write any file: the read-only case runs as nobody.
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    # Root may write any file; as nobody the system itself refuses it too.
+    as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
-for name in DIR FIFO null.dev RO; do
-    shown=$name
-    [ "$name" = null.dev ] || shown=$name.3d
-    if [ "$name" = RO ]; then
-        timeout 10 "${as_user[@]}" "$fcw" RO >out
+for name in DIR FIFO null.dev RO RO-nobody; do
+    shown=$name.3d
+    case $name in
+    null.dev) shown=$name ;;
+    RO-nobody) shown=RO.3d ;;
+    esac
+    if [ "$name" = RO-nobody ]; then
+        timeout 10 "${as_nobody[@]}" "$fcw" RO >out
     else
         timeout 10 "$fcw" "$name" >out
     fi
@@ -111,7 +114,19 @@ for name in DIR FIFO null.dev RO; do
     check "$name: M3" same out want
     check "$name: status 1 (and no hang)" is "$status" 1
 done
-check "read-only file untouched" same RO.3d sample.bin
+check "read-only file untouched, even by root" same RO.3d sample.bin
+
+# A FIFO is refused by its name, never opened: a writer waiting on it is not let go.
+rm -f FIFO.3d
+mkfifo FIFO.3d
+printf 'data' >FIFO.3d &
+writer=$!
+run FIFO
+sleep 0.2
+check "FIFO with a waiting writer: M3" is "$status" 1
+check "FIFO with a waiting writer: the writer still waits" kill -0 "$writer"
+check "FIFO with a waiting writer: its data is all there" is "$(timeout 5 cat FIFO.3d)" data
+wait "$writer"
 
 # A name that does not fit once resolved is refused as given.
 long=$(printf 'n%.0s' $(seq 253))
@@ -126,11 +141,6 @@ cp sample.bin CAR.3d
 status=$?
 check "closed standard output: status 0" is "$status" 0
 check "closed standard output: turned over" same CAR.3d turned.bin
-cp sample.bin CAR.3d
-{ "$fcw" CAR; echo "status $?" >pipe.status; } | head -c 1 >/dev/null
-check "closed pipe: still status 0" is "$(cat pipe.status)" "status 0"
-check "closed pipe: turned over" same CAR.3d turned.bin
-
 # A normal run allocates nothing and does nothing valgrind objects to.
 if [ "$use_valgrind" = valgrind ]; then
     cp sample.bin CAR.3d

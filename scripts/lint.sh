@@ -21,7 +21,7 @@ tidy() {
 configure() { cmake --preset "$1" >"$work/configure-$1.log" 2>&1 || { cat "$work/configure-$1.log"; status=1; }; }
 
 configure dev
-tidy build/dev model/*.cpp tool/*.cpp platform/platform-posix.cpp tests/*.cpp bench/*.cpp
+tidy build/dev model/*.cpp tool/*.cpp platform/posix/*.cpp tests/unit/*.cpp tests/support/*.cpp bench/*.cpp
 configure fuzz
 tidy build/fuzz fuzz/*.cpp
 # The DOS build's size flags are g++'s own; clang-tidy reads the same commands without them.
@@ -29,15 +29,16 @@ configure dos
 mkdir -p "$work/dos"
 sed -e 's/ -fno-tree-loop-distribute-patterns//g' -e 's/ -mpreferred-stack-boundary=2//g' \
     build/dos/compile_commands.json >"$work/dos/compile_commands.json"
-tidy "$work/dos" platform/platform-dos.cpp
+tidy "$work/dos" platform/dos/*.cpp
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     configure windows
-    tidy build/windows platform/platform-win32.cpp
+    tidy build/windows platform/windows/*.cpp
 fi
 
 echo "cppcheck: model tool platform tests fuzz bench"
 if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr \
-    --std=c++20 --library=googletest --suppress=missingIncludeSystem -I . model tool platform tests fuzz bench; then
+    --std=c++20 --library=googletest --suppress=missingIncludeSystem -I . -I tests/support \
+    model tool platform tests fuzz bench; then
     status=1
 fi
 

@@ -1,0 +1,33 @@
+#pragma once
+
+// INT 21h, as the MS-DOS build reaches it. Everything lives in the one 64 KB segment DOS
+// gives a .COM program, so a near pointer is just the low 16 bits of an address.
+
+#include <cstdint>
+
+struct dos_regs {
+    std::uint16_t ax, bx, cx, dx;
+};
+
+// One INT 21h call; false when DOS reports failure with the carry flag.
+inline bool dos(dos_regs& r)
+{
+    std::uint32_t eax = r.ax, ebx = r.bx, ecx = r.cx, edx = r.dx;
+    bool carry;
+    asm volatile("int $0x21" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry) : : "memory");
+    r.ax = static_cast<std::uint16_t>(eax);
+    r.cx = static_cast<std::uint16_t>(ecx);
+    r.dx = static_cast<std::uint16_t>(edx);
+    return !carry;
+}
+
+inline std::uint16_t near_ptr(const void* p)
+{
+    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
+}
+
+[[noreturn]] inline void dos_exit(int status)
+{
+    asm volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)));
+    __builtin_unreachable();
+}

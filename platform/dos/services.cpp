@@ -1,0 +1,150 @@
+// MS-DOS services through INT 21h: the model file and standard output.
+
+#include "platform/platform.h"
+
+#include "dos.h"
+
+namespace {
+
+// DOS version, major * 256 + minor, as function 30h reports it.
+std::uint16_t dos_version;
+
+// Read (3Fh) or write (40h) of n bytes at p.
+int dos_transfer(std::uint16_t function, int handle, const void* p, unsigned n)
+{
+    dos_regs r{static_cast<std::uint16_t>(function << 8), static_cast<std::uint16_t>(handle),
+               static_cast<std::uint16_t>(n), near_ptr(p)};
+    return dos(r) ? r.ax : -1;
+}
+
+// The standard DOS device names, which DOS finds in any folder and under any extension.
+// A driver may add more; those are caught once open.
+constexpr char device_names[] = "CON\0PRN\0AUX\0NUL\0COM1\0COM2\0COM3\0COM4\0LPT1\0LPT2\0LPT3\0CLOCK$\0";
+
+bool is_device_name(const char* name)
+{
+    const char* base = name;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') {
+            base = p + 1;
+        }
+    }
+    for (const char* device = device_names; *device != '\0';) {
+        const char* a = base;
+        // Compared without case, up to the extension.
+        while (*device != '\0' && (*a >= 'a' && *a <= 'z' ? *a - ('a' - 'A') : *a) == *device) {
+            ++a;
+            ++device;
+        }
+        if (*device == '\0' && (*a == '\0' || *a == '.')) {
+            return true;
+        }
+        while (*device++ != '\0') {
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool console_crlf()
+{
+    return true;
+}
+
+void platform_start()
+{
+    dos_regs r{0x3000, 0, 0, 0};
+    dos(r);
+    dos_version = static_cast<std::uint16_t>((r.ax & 0xFF) << 8 | r.ax >> 8);
+}
+
+int file_open(const char* name, bool& missing)
+{
+    // The name is looked at first, so that a device is never opened. 4300h: attributes;
+    // a directory, a volume label or a read-only file is refused.
+    dos_regs attributes{0x4300, 0, 0, near_ptr(name)};
+    if (!dos(attributes)) {
+        missing = attributes.ax == 2 || attributes.ax == 3; // file or path not found
+        return -1;
+    }
+    missing = false;
+    if ((attributes.cx & 0x19) != 0 || is_device_name(name)) {
+        return -1;
+    }
+    // 3Dh with access mode 2, read and write; it neither creates nor truncates. From DOS
+    // 3.0 on, sharing mode 2 denies other programs write access where SHARE is loaded.
+    dos_regs r{static_cast<std::uint16_t>(dos_version >= 0x300 ? 0x3D22 : 0x3D02), 0, 0, near_ptr(name)};
+    if (!dos(r)) {
+        return -1;
+    }
+    const int handle = r.ax;
+    // 4400h: device information; bit 7 set means a device, such as one a driver added.
+    dos_regs info{0x4400, static_cast<std::uint16_t>(handle), 0, 0};
+    if (!dos(info) || (info.dx & 0x80) != 0) {
+        (void)file_close(handle);
+        return -1;
+    }
+    return handle;
+}
+
+int file_read(int handle, unsigned char* buffer, unsigned n)
+{
+    return dos_transfer(0x3F, handle, buffer, n);
+}
+
+int file_rewind(int handle)
+{
+    // 4200h: to offset CX:DX = 0 from the start; the new offset comes back in DX:AX.
+    dos_regs r{0x4200, static_cast<std::uint16_t>(handle), 0, 0};
+    return dos(r) && (r.ax | r.dx) == 0 ? 0 : -1;
+}
+
+int file_write(int handle, const unsigned char* buffer, unsigned n)
+{
+    // A write of 0 bytes would truncate the file here: never ask for one.
+    return n == 0 ? 0 : dos_transfer(0x40, handle, buffer, n);
+}
+
+int file_flush(int handle)
+{
+    dos_regs r{0x6800, static_cast<std::uint16_t>(handle), 0, 0};
+    if (dos_version >= 0x31E) {
+        // 68h: commit file, DOS 3.30 and later.
+        return dos(r) ? 0 : -1;
+    }
+    // Earlier: closing a duplicate of the handle writes the file's buffers out.
+    r.ax = 0x4500;
+    return dos(r) ? file_close(r.ax) : -1;
+}
+
+int file_close(int handle)
+{
+    dos_regs r{0x3E00, static_cast<std::uint16_t>(handle), 0, 0};
+    return dos(r) ? 0 : -1;
+}
+
+// Ctrl+C and Ctrl+Break reach a program through INT 23h. From the hold on, the handler
+// (in startup.cpp) only notes one, and DOS goes on with the call it interrupted. DOS puts
+// its own vector back when the program ends.
+extern "C" volatile unsigned char dos_break_pending;
+extern "C" void dos_break_handler();
+
+void interrupts_hold()
+{
+    dos_regs r{0x2523, 0, 0, near_ptr(reinterpret_cast<const void*>(dos_break_handler))};
+    dos(r);
+}
+
+void interrupts_release()
+{
+    if (dos_break_pending != 0) {
+        // The run is over; the interrupt ends the program as a failed run ends.
+        dos_exit(1);
+    }
+}
+
+int console_write(const char* text, unsigned n)
+{
+    return dos_transfer(0x40, 1, text, n);
+}

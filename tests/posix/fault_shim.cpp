@@ -1,0 +1,286 @@
+// A fault shim for the end-to-end tests: loaded with LD_PRELOAD, it stands between fcw
+// and the C library and makes the calls on one model file (and on standard output) fail,
+// fall short, be interrupted or go slowly, as the file systems and pipes of real machines
+// do. FCW_FAULTS holds its plan, words separated by blanks:
+//
+//   path=NAME       the model file, as fcw opens it (no fault touches another file)
+//   eintr           every call fails once with EINTR before it is let through
+//   short=K         each read and write of the file moves at most K bytes
+//   stdout_short=K  each write to standard output moves at most K bytes
+//   space=K,ERR     the file cannot grow past offset K: a write goes as far as K, then
+//                   fails with ERR (ENOSPC or EIO)
+//   broken=K,ERR    once K bytes in all were written, every write fails with ERR
+//   flush_fail=N    the first N calls of fdatasync or fsync fail with EIO
+//   close_fail      the close fails with EIO (after closing the file)
+//   slow=MS         each write of the file waits MS milliseconds first
+//   read_delay=MS   each read of the file waits MS milliseconds first
+//   mark=PATH       PATH is created when the first write of the file starts
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+struct plan {
+    bool read = false;
+    char path[512] = {};
+    bool eintr = false;
+    long short_io = 0;
+    long stdout_short = 0;
+    long space = -1;
+    int space_errno = ENOSPC;
+    long broken = -1;
+    int broken_errno = EIO;
+    long flush_fail = 0;
+    bool close_fail = false;
+    long slow_ms = 0;
+    long read_delay_ms = 0;
+    char mark[512] = {};
+};
+
+plan faults;
+int model_fd = -1;
+long written_total = 0;
+bool marked = false;
+// Per kind of call: true when the next call is to be let through after an EINTR.
+bool let_through[8] = {};
+
+enum call_kind { k_open, k_read, k_write, k_flush, k_lock, k_stdout };
+
+template <typename F>
+F next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+int errno_named(const char* s)
+{
+    return std::strncmp(s, "EIO", 3) == 0 ? EIO : ENOSPC;
+}
+
+void copy_word(char* to, std::size_t room, const char* from)
+{
+    std::size_t i = 0;
+    for (; i + 1 < room && from[i] != '\0' && from[i] != ' '; ++i) {
+        to[i] = from[i];
+    }
+    to[i] = '\0';
+}
+
+const plan& the_plan()
+{
+    if (faults.read) {
+        return faults;
+    }
+    faults.read = true;
+    const char* s = std::getenv("FCW_FAULTS");
+    while (s != nullptr && *s != '\0') {
+        const char* value = std::strchr(s, '=');
+        const char* end = std::strchr(s, ' ');
+        if (value != nullptr && (end == nullptr || value < end)) {
+            ++value;
+        } else {
+            value = "";
+        }
+        const char* comma = std::strchr(value, ',');
+        auto is = [&](const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; };
+        if (is("path=")) {
+            copy_word(faults.path, sizeof faults.path, value);
+        } else if (is("eintr")) {
+            faults.eintr = true;
+        } else if (is("short=")) {
+            faults.short_io = std::atol(value);
+        } else if (is("stdout_short=")) {
+            faults.stdout_short = std::atol(value);
+        } else if (is("space=")) {
+            faults.space = std::atol(value);
+            faults.space_errno = comma != nullptr ? errno_named(comma + 1) : ENOSPC;
+        } else if (is("broken=")) {
+            faults.broken = std::atol(value);
+            faults.broken_errno = comma != nullptr ? errno_named(comma + 1) : EIO;
+        } else if (is("flush_fail=")) {
+            faults.flush_fail = std::atol(value);
+        } else if (is("close_fail")) {
+            faults.close_fail = true;
+        } else if (is("slow=")) {
+            faults.slow_ms = std::atol(value);
+        } else if (is("read_delay=")) {
+            faults.read_delay_ms = std::atol(value);
+        } else if (is("mark=")) {
+            copy_word(faults.mark, sizeof faults.mark, value);
+        }
+        s = end == nullptr ? nullptr : end + 1;
+    }
+    return faults;
+}
+
+// True when this call is to fail with EINTR: every other call of a kind, the first one.
+bool interrupted(call_kind kind)
+{
+    if (!the_plan().eintr) {
+        return false;
+    }
+    let_through[kind] = !let_through[kind];
+    if (let_through[kind]) {
+        errno = EINTR;
+        return true;
+    }
+    return false;
+}
+
+void wait_ms(long ms)
+{
+    if (ms > 0) {
+        timespec t{ms / 1000, (ms % 1000) * 1000000};
+        nanosleep(&t, nullptr);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list ap;
+        va_start(ap, flags);
+        mode = static_cast<mode_t>(va_arg(ap, int));
+        va_end(ap);
+    }
+    const bool model = the_plan().path[0] != '\0' && std::strcmp(path, faults.path) == 0;
+    if (model && interrupted(k_open)) {
+        return -1;
+    }
+    const int fd = next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+    if (model && fd >= 0) {
+        model_fd = fd;
+    }
+    return fd;
+}
+
+ssize_t read(int fd, void* buffer, size_t n)
+{
+    if (fd == model_fd) {
+        if (interrupted(k_read)) {
+            return -1;
+        }
+        wait_ms(faults.read_delay_ms);
+        if (faults.short_io > 0 && n > static_cast<size_t>(faults.short_io)) {
+            n = static_cast<size_t>(faults.short_io);
+        }
+    }
+    return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, n);
+}
+
+ssize_t write(int fd, const void* buffer, size_t n)
+{
+    const auto real_write = next<ssize_t (*)(int, const void*, size_t)>("write");
+    if (fd == STDOUT_FILENO && fd != model_fd) {
+        if (interrupted(k_stdout)) {
+            return -1;
+        }
+        if (the_plan().stdout_short > 0 && n > static_cast<size_t>(faults.stdout_short)) {
+            n = static_cast<size_t>(faults.stdout_short);
+        }
+        return real_write(fd, buffer, n);
+    }
+    if (fd != model_fd) {
+        return real_write(fd, buffer, n);
+    }
+    if (interrupted(k_write)) {
+        return -1;
+    }
+    if (faults.mark[0] != '\0' && !marked) {
+        marked = true;
+        const int m = next<int (*)(const char*, int, ...)>("open")(faults.mark, O_WRONLY | O_CREAT, 0644);
+        if (m >= 0) {
+            close(m);
+        }
+    }
+    wait_ms(faults.slow_ms);
+    if (faults.short_io > 0 && n > static_cast<size_t>(faults.short_io)) {
+        n = static_cast<size_t>(faults.short_io);
+    }
+    if (faults.broken >= 0 && written_total + static_cast<long>(n) > faults.broken) {
+        n = static_cast<size_t>(faults.broken - written_total);
+        if (n == 0) {
+            errno = faults.broken_errno;
+            return -1;
+        }
+    }
+    if (faults.space >= 0) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at + static_cast<off_t>(n) > faults.space) {
+            n = at >= faults.space ? 0 : static_cast<size_t>(faults.space - at);
+            if (n == 0) {
+                errno = faults.space_errno;
+                return -1;
+            }
+        }
+    }
+    const ssize_t put = real_write(fd, buffer, n);
+    if (put > 0) {
+        written_total += put;
+    }
+    return put;
+}
+
+namespace {
+int flush_call(const char* name, int fd)
+{
+    if (fd == model_fd) {
+        if (interrupted(k_flush)) {
+            return -1;
+        }
+        if (faults.flush_fail > 0) {
+            --faults.flush_fail;
+            errno = EIO;
+            return -1;
+        }
+    }
+    return next<int (*)(int)>(name)(fd);
+}
+} // namespace
+
+int fdatasync(int fd)
+{
+    return flush_call("fdatasync", fd);
+}
+
+int fsync(int fd)
+{
+    return flush_call("fsync", fd);
+}
+
+int flock(int fd, int operation)
+{
+    if (fd == model_fd && interrupted(k_lock)) {
+        return -1;
+    }
+    return next<int (*)(int, int)>("flock")(fd, operation);
+}
+
+int close(int fd)
+{
+    const int result = next<int (*)(int)>("close")(fd);
+    if (fd == model_fd && fd >= 0) {
+        model_fd = -1;
+        if (faults.close_fail) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return result;
+}
+
+} // extern "C"

@@ -1,0 +1,193 @@
+// A small FUSE file system for the end-to-end tests that behaves as some network and
+// virtual file systems do. It holds in memory the files of a seed folder, flat, and
+// treats two names specially:
+//   ZERO.3d   reports a size of 0 while it holds data (its reads bypass the page cache,
+//             as they do on such file systems);
+//   CLOSE.3d  accepts writes, then rejects them when the file is closed (as NFS and SMB
+//             report a failed write only then).
+// usage: testfs SEED MOUNTPOINT [FUSE options]
+
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct node {
+    std::vector<char> bytes;
+    bool written_since_open = false;
+};
+
+std::map<std::string, node> files;
+
+node* find(const char* path)
+{
+    if (path[0] != '/') {
+        return nullptr;
+    }
+    const auto f = files.find(path + 1);
+    return f == files.end() ? nullptr : &f->second;
+}
+
+bool reports_no_size(const char* path)
+{
+    return std::strcmp(path, "/ZERO.3d") == 0;
+}
+
+int fs_getattr(const char* path, struct stat* st, fuse_file_info*)
+{
+    std::memset(st, 0, sizeof *st);
+    if (std::strcmp(path, "/") == 0) {
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        return 0;
+    }
+    const node* n = find(path);
+    if (n == nullptr) {
+        return -ENOENT;
+    }
+    st->st_mode = S_IFREG | 0644;
+    st->st_nlink = 1;
+    st->st_size = reports_no_size(path) ? 0 : static_cast<off_t>(n->bytes.size());
+    return 0;
+}
+
+int fs_readdir(const char* path, void* out, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
+{
+    if (std::strcmp(path, "/") != 0) {
+        return -ENOENT;
+    }
+    fill(out, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    fill(out, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    for (const auto& f : files) {
+        fill(out, f.first.c_str(), nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    }
+    return 0;
+}
+
+int fs_open(const char* path, fuse_file_info* fi)
+{
+    node* n = find(path);
+    if (n == nullptr) {
+        return -ENOENT;
+    }
+    n->written_since_open = false;
+    if (reports_no_size(path)) {
+        fi->direct_io = 1;
+    }
+    return 0;
+}
+
+int fs_read(const char* path, char* buffer, size_t size, off_t at, fuse_file_info*)
+{
+    const node* n = find(path);
+    if (n == nullptr) {
+        return -ENOENT;
+    }
+    const auto length = static_cast<off_t>(n->bytes.size());
+    if (at >= length) {
+        return 0;
+    }
+    const size_t count = std::min(size, static_cast<size_t>(length - at));
+    std::memcpy(buffer, n->bytes.data() + at, count);
+    return static_cast<int>(count);
+}
+
+int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_file_info*)
+{
+    node* n = find(path);
+    if (n == nullptr) {
+        return -ENOENT;
+    }
+    if (n->bytes.size() < static_cast<size_t>(at) + size) {
+        n->bytes.resize(static_cast<size_t>(at) + size);
+    }
+    std::memcpy(n->bytes.data() + at, buffer, size);
+    n->written_since_open = true;
+    return static_cast<int>(size);
+}
+
+int fs_truncate(const char* path, off_t size, fuse_file_info*)
+{
+    node* n = find(path);
+    if (n == nullptr) {
+        return -ENOENT;
+    }
+    n->bytes.resize(static_cast<size_t>(size));
+    return 0;
+}
+
+int fs_flush(const char* path, fuse_file_info*)
+{
+    node* n = find(path);
+    if (n != nullptr && std::strcmp(path, "/CLOSE.3d") == 0 && n->written_since_open) {
+        return -EIO;
+    }
+    return 0;
+}
+
+int fs_fsync(const char*, int, fuse_file_info*)
+{
+    return 0;
+}
+
+// Loads the regular files of the seed folder.
+bool load(const char* seed)
+{
+    DIR* dir = opendir(seed);
+    if (dir == nullptr) {
+        return false;
+    }
+    while (const dirent* e = readdir(dir)) {
+        const std::string path = std::string(seed) + "/" + e->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            continue;
+        }
+        const int fd = open(path.c_str(), O_RDONLY);
+        std::vector<char> bytes(static_cast<size_t>(st.st_size));
+        const bool whole = fd >= 0 && read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        if (fd >= 0) {
+            close(fd);
+        }
+        if (whole) {
+            files[e->d_name].bytes = std::move(bytes);
+        }
+    }
+    closedir(dir);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3 || !load(argv[1])) {
+        return 2;
+    }
+    fuse_operations ops{};
+    ops.getattr = fs_getattr;
+    ops.readdir = fs_readdir;
+    ops.open = fs_open;
+    ops.read = fs_read;
+    ops.write = fs_write;
+    ops.truncate = fs_truncate;
+    ops.flush = fs_flush;
+    ops.fsync = fs_fsync;
+    // The rest of the command line, without the seed folder, is FUSE's.
+    std::vector<char*> args{argv[0]};
+    for (int i = 2; i < argc; ++i) {
+        args.push_back(argv[i]);
+    }
+    return fuse_main(static_cast<int>(args.size()), args.data(), &ops, nullptr);
+}
