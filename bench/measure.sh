@@ -3,15 +3,19 @@
 #   1. the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
 #      (medians of Google Benchmark repetitions, measured side by side in one run);
 #   2. the instructions a whole run of fcw on that file costs beyond an empty C program
-#      linked the same way, counted by callgrind (repeatable, unlike times).
-# usage: bench/measure.sh [BUILD_DIR]   (default build/release; builds it if needed)
+#      linked the same way, counted by callgrind (repeatable, unlike times);
+#   3. what the flush to storage adds to a run's time, on the file system of the build
+#      folder: runs with it against runs where the fault shim answers the flush itself.
+# usage: bench/measure.sh [BUILD_DIR]   (default build/ci-release; builds it if needed)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build/release}
-if [ ! -x "$build/bench/fcw_bench" ] || [ ! -x "$build/fcw" ]; then
-    (cd "$top" && cmake --preset release >/dev/null && cmake --build --preset release -j "$(nproc)" >/dev/null)
+build=${1:-$top/build/ci-release}
+shim=$build/tests/posix/libfcw_fault_shim.so
+if [ ! -x "$build/bench/fcw_bench" ] || [ ! -x "$build/fcw" ] || [ ! -e "$shim" ]; then
+    (cd "$top" && cmake --preset ci-release >/dev/null && cmake --build --preset ci-release >/dev/null)
 fi
 build=$(cd "$build" && pwd)
+shim=$build/tests/posix/libfcw_fault_shim.so
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -45,4 +49,27 @@ if [ -z "$run" ] || [ -z "$empty" ]; then
 fi
 awk -v r="$run" -v e="$empty" 'BEGIN {
     printf "whole run:     %d instructions; empty program %d; overhead %d (goal <= 30000), %.3f times the empty program\n", r, e, r - e, r / e
+}'
+
+# The flush: medians of 41 runs each way, alternating, on a file in the build folder.
+flush_dir=$(mktemp -d "$build/flush.XXXXXX")
+cp "$work/S.3d" "$flush_dir/F.3d"
+median_ms() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] / 1e6 }'; }
+: >"$work/with"
+: >"$work/without"
+for _ in $(seq 41); do
+    for way in with without; do
+        plan=path=F.3d
+        [ "$way" = without ] && plan="path=F.3d no_flush"
+        start=$(date +%s%N)
+        (cd "$flush_dir" && FCW_FAULTS=$plan LD_PRELOAD=$shim "$build/fcw" F.3d >/dev/null)
+        echo $(($(date +%s%N) - start)) >>"$work/$way"
+    done
+done
+with=$(median_ms <"$work/with")
+without=$(median_ms <"$work/without")
+fs=$(stat -f -c %T "$flush_dir")
+rm -rf "$flush_dir"
+awk -v w="$with" -v o="$without" -v fs="$fs" 'BEGIN {
+    printf "flush:         a run takes %.2f ms with the flush, %.2f ms without it (medians of 41, on %s): %.2f ms for the flush\n", w, o, fs, w - o
 }'

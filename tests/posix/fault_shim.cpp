@@ -11,6 +11,8 @@
 //                   fails with ERR (ENOSPC or EIO)
 //   broken=K,ERR    once K bytes in all were written, every write fails with ERR
 //   flush_fail=N    the first N calls of fdatasync or fsync fail with EIO
+//   no_flush        fdatasync and fsync succeed without asking the system (to measure
+//                   what a flush costs)
 //   close_fail      the close fails with EIO (after closing the file)
 //   slow=MS         each write of the file waits MS milliseconds first
 //   read_delay=MS   each read of the file waits MS milliseconds first
@@ -40,6 +42,7 @@ struct plan {
     long broken = -1;
     int broken_errno = EIO;
     long flush_fail = 0;
+    bool no_flush = false;
     bool close_fail = false;
     long slow_ms = 0;
     long read_delay_ms = 0;
@@ -108,6 +111,8 @@ const plan& the_plan()
             faults.broken_errno = comma != nullptr ? errno_named(comma + 1) : EIO;
         } else if (is("flush_fail=")) {
             faults.flush_fail = std::atol(value);
+        } else if (is("no_flush")) {
+            faults.no_flush = true;
         } else if (is("close_fail")) {
             faults.close_fail = true;
         } else if (is("slow=")) {
@@ -246,6 +251,9 @@ int flush_call(const char* name, int fd)
             --faults.flush_fail;
             errno = EIO;
             return -1;
+        }
+        if (faults.no_flush) {
+            return 0;
         }
     }
     return next<int (*)(int)>(name)(fd);

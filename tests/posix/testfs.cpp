@@ -4,7 +4,11 @@
 //   ZERO.3d   reports a size of 0 while it holds data (its reads bypass the page cache,
 //             as they do on such file systems);
 //   CLOSE.3d  accepts writes, then rejects them when the file is closed (as NFS and SMB
-//             report a failed write only then).
+//             report a failed write only then);
+//   SLOW.3d   takes its time over each write and flush to storage, as a slow network
+//             drive does: at the first write it creates the file that TESTFS_MARK names
+//             (when set); each of those calls waits TESTFS_SLOW_MS milliseconds (2,000
+//             unless set).
 // usage: testfs SEED MOUNTPOINT [FUSE options]
 
 #define FUSE_USE_VERSION 31
@@ -16,7 +20,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,11 +109,28 @@ int fs_read(const char* path, char* buffer, size_t size, off_t at, fuse_file_inf
     return static_cast<int>(count);
 }
 
+void take_time()
+{
+    if (const char* mark = std::getenv("TESTFS_MARK")) {
+        const int fd = open(mark, O_WRONLY | O_CREAT, 0644);
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    const char* ms = std::getenv("TESTFS_SLOW_MS");
+    const long wait = ms != nullptr ? std::atol(ms) : 2000;
+    timespec t{wait / 1000, (wait % 1000) * 1000000};
+    nanosleep(&t, nullptr);
+}
+
 int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_file_info*)
 {
     node* n = find(path);
     if (n == nullptr) {
         return -ENOENT;
+    }
+    if (std::strcmp(path, "/SLOW.3d") == 0) {
+        take_time();
     }
     if (n->bytes.size() < static_cast<size_t>(at) + size) {
         n->bytes.resize(static_cast<size_t>(at) + size);
@@ -136,8 +159,11 @@ int fs_flush(const char* path, fuse_file_info*)
     return 0;
 }
 
-int fs_fsync(const char*, int, fuse_file_info*)
+int fs_fsync(const char* path, int, fuse_file_info*)
 {
+    if (std::strcmp(path, "/SLOW.3d") == 0) {
+        take_time();
+    }
     return 0;
 }
 

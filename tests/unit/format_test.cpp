@@ -82,3 +82,20 @@ TEST(Format, PercentSignsAtEveryBufferPosition)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Format, CrLfIsNeverSplitOrPastTheBuffer)
+{
+    // The line feed at every position around the end of the formatter's buffer.
+    for (std::size_t len = 500; len < 530; ++len) {
+        const std::string name(len, 'n');
+        const std::string out = format("'%s'\n", {name.c_str(), "", 0}, true);
+        EXPECT_EQ(out, "'" + name + "'\r\n") << len;
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+            EXPECT_NE(pieces[i].back(), '\r') << "a piece ends between CR and LF, length " << len;
+        }
+    }
+}
+
+} // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs fcw.exe under Wine on real files, output always redirected (on a terminal Wine
 # rewrites it), and compares outputs and files byte for byte.
-# usage: wine.sh fcw.exe
+# usage: wine.sh fcw.exe hold_open.exe
 set -u
 exe=$(realpath "$1")
+hold_open=$(realpath "$2")
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 # No debugger (a crash would print a register dump on standard output), and no offer
@@ -14,6 +15,7 @@ loader=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 cleanup() {
+    fusermount3 -u "$work/mnt" 2>/dev/null
     "$wineserver" -k >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -28,6 +30,7 @@ source "$here/lib.sh"
 mkdir "$work/files"
 cd "$work/files" || exit 1
 cp "$exe" fcw.exe
+cp "$hold_open" hold_open.exe
 
 run() { # run ARGS...: output in out, status in status
     timeout 60 "$loader" fcw.exe "$@" >out 2>/dev/null
@@ -70,6 +73,79 @@ for c in "DIRX DIRX.3d" "NUL NUL.3d" "CON CON.3d" "'' .3d"; do
     expect_output want "$M1" "" "$M3" "$2"
     check "$1: M3 names $2" same out want
     check "$1: status 1" is "$status" 1
+done
+
+# A file longer than 4 GiB, whose size does not fit 32 bits: its first 48,000 bytes are
+# read, and the bad record among them is found (a sparse file: 4 GiB and 312 bytes).
+repeat sample.bin 400 >huge.head
+rec 0x0153 1 1 1 >>huge.head
+truncate -s $((4294967296 + 312)) HUGE.3d
+dd if=huge.head of=HUGE.3d conv=notrunc status=none
+run HUGE.3d
+expect_output want "$M1" "" "$M4" HUGE.3d "$M5" 48000 "$M6" ""
+check "4 GiB and 312 bytes: all 48,000 bytes read, the bad record found" same out want
+check "4 GiB and 312 bytes: status 1" is "$status" 1
+check "4 GiB and 312 bytes: unchanged" same <(head -c 24012 HUGE.3d) huge.head
+check "4 GiB and 312 bytes: its size kept" is "$(stat -c %s HUGE.3d)" $((4294967296 + 312))
+rm -f HUGE.3d
+
+# A file another program holds open for writing is refused and left alone.
+cp sample.bin HELD.3d
+rm -f held release
+"$loader" hold_open.exe HELD.3d held release 2>/dev/null &
+holder=$!
+for _ in $(seq 300); do [ -e held ] && break; sleep 0.1; done
+check "held file: the other program has it open" test -e held
+run HELD
+expect_output want "$M1" "" "$M3" HELD.3d
+check "held file: M3" same out want
+check "held file: status 1" is "$status" 1
+check "held file: unchanged" same HELD.3d sample.bin
+touch release
+wait "$holder"
+
+# The read-only attribute refuses the file, even to an administrator (and to root, as
+# these tests run in CI).
+cp sample.bin RO.3d
+chmod 444 RO.3d
+run RO
+expect_output want "$M1" "" "$M3" RO.3d
+check "read-only attribute: M3" same out want
+check "read-only attribute: status 1" is "$status" 1
+check "read-only attribute: unchanged" same RO.3d sample.bin
+
+# Ctrl+C during the write-back to a slow network drive (the test file system of the POSIX
+# suite, where each write and flush takes 1.5 s) waits for the end of it, then ends the
+# run as Ctrl+C ends a program: every message out, the file whole.
+g++ -O1 $(pkg-config --cflags fuse3) "$here/posix/testfs.cpp" -o "$work/testfs" $(pkg-config --libs fuse3)
+mkdir "$work/seed" "$work/mnt"
+cp sample.bin "$work/seed/SLOW.3d"
+TESTFS_MARK=$work/started TESTFS_SLOW_MS=1500 "$work/testfs" "$work/seed" "$work/mnt" -f -s 2>/dev/null &
+for _ in $(seq 100); do mountpoint -q "$work/mnt" && break; sleep 0.05; done
+cd "$work/mnt" || exit 1
+# Wine turns SIGINT into the console's Ctrl+C event.
+perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' "$loader" "$work/files/fcw.exe" SLOW >"$work/files/out" 2>/dev/null &
+runner=$!
+cd "$work/files" || exit 1
+for _ in $(seq 300); do [ -e "$work/started" ] && break; sleep 0.05; done
+kill -INT "$runner"
+wait "$runner"
+status=$?
+expect_output want "$M1" "" "$M4" SLOW.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+check "Ctrl+C during the write-back: every message" same out want
+dd if="$work/mnt/SLOW.3d" of=slow.after bs=64k status=none
+check "Ctrl+C during the write-back: the file is whole" same slow.after turned.bin
+# STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte.
+check "Ctrl+C during the write-back: then it ends the run" is "$status" $((0x3A))
+fusermount3 -u "$work/mnt"
+
+# Names too long to take, refused with the name as given: the line feed of message 3
+# falls on each byte around the end of the formatter's buffer.
+for length in $(seq 462 478); do
+    name=$(printf 'n%.0s' $(seq "$length"))
+    run "$name"
+    expect_output want "$M1" "" "$M3" "$name.3d"
+    check "name of $length bytes: M3 whole" same out want
 done
 
 # On a console the text is written as UTF-16, so it reads right whatever the code page:

@@ -1,0 +1,89 @@
+# The cases of the MS-DOS suites, shared by the DOSBox and DOSBox-X runners. Source it
+# after tests/lib.sh. A runner calls dos_prepare in an empty folder, runs RUN.BAT there in
+# its emulator (the batch ends by writing DONE.TXT), brings the folder's files back and
+# calls dos_check.
+
+# One case a line: ID | command tail | status | messages, as pairs of a message and its
+# argument (- for none) | files, as NAME=WANT (the same bytes as WANT) or NAME=empty.
+dos_cases=(
+    "NOARG||1|M1 - M2 -|"
+    "MISSING|NOSUCH|1|M1 - M3 NOSUCH.3d|"
+    "SOUND|CAR|0|M1 - M4 CAR.3d M5 60 M7 2 M8 60 M9 -|CAR.3D=TURNED.BIN"
+    "EXT|CAR.DAT|0|M1 - M4 CAR.DAT M5 60 M7 2 M8 60 M9 -|CAR.DAT=TURNED.BIN"
+    'DOTDIR|MODELS.V2\CAR|0|M1 - M4 MODELS.V2\CAR M5 60 M7 2 M8 60 M9 -|MODELS.V2/CAR=TURNED.BIN'
+    "TWOARGS|TWO EXTRA|0|M1 - M4 TWO.3d M5 60 M7 2 M8 60 M9 -|TWO.3D=TURNED.BIN"
+    "TAB|TABBED	EXTRA|0|M1 - M4 TABBED.3d M5 60 M7 2 M8 60 M9 -|TABBED.3D=TURNED.BIN"
+    'QUOTES|QU"OT"ED|0|M1 - M4 QUOTED.3d M5 60 M7 2 M8 60 M9 -|QUOTED.3D=TURNED.BIN'
+    "EMPTY|EMPTY|0|M1 - M4 EMPTY.3d M5 0 M7 0 M8 0 M9 -|EMPTY.3D=empty"
+    "BIG|BIG.3D|0|M1 - M4 BIG.3D M5 48000 M7 1600 M8 48000 M9 -|BIG.3D=BIG.WNT"
+    "HUGE|HUGE.3D|0|M1 - M4 HUGE.3D M5 48000 M7 1600 M8 48000 M9 -|HUGE.3D=HUGE.WNT"
+    "BAD|BAD|1|M1 - M4 BAD.3d M5 36 M6 -|BAD.3D=BAD.ORG"
+    "DIR|DIRX|1|M1 - M3 DIRX.3d|"
+    "DEVNUL|NUL|1|M1 - M3 NUL.3d|"
+    "DEVCON|CON|1|M1 - M3 CON.3d|"
+    "DEVPATH|SUB\\AUX.3D|1|M1 - M3 SUB\\AUX.3D|"
+    'EMPTYARG|""|1|M1 - M3 .3d|'
+)
+# The longest command tail: 126 characters and the CR, the 127 bytes of the program
+# segment prefix that DOS has for it. The name comes last (the blank before it ends the
+# padding of 118).
+dos_cases+=("LONGTAIL|$(printf '%*s' 118 '')TAIL.3D|0|M1 - M4 TAIL.3D M5 60 M7 2 M8 60 M9 -|TAIL.3D=TURNED.BIN")
+
+# dos_prepare: the model files and RUN.BAT, in the current folder.
+dos_prepare() {
+    sample >SAMPLE.BIN
+    sample_turned >TURNED.BIN
+    local f
+    for f in CAR.3D CAR.DAT TWO.3D TABBED.3D QUOTED.3D TAIL.3D; do
+        cp SAMPLE.BIN "$f"
+    done
+    mkdir -p MODELS.V2 DIRX.3D SUB
+    cp SAMPLE.BIN MODELS.V2/CAR
+    : >EMPTY.3D
+    repeat SAMPLE.BIN 800 >BIG.3D
+    rec 0x0153 1 1 1 >>BIG.3D
+    repeat TURNED.BIN 800 >BIG.WNT
+    rec 0x0153 1 1 1 >>BIG.WNT
+    # Longer than 64 KiB: only the first 48,000 bytes are the tool's.
+    { repeat SAMPLE.BIN 800; repeat SAMPLE.BIN 400; } >HUGE.3D
+    { repeat TURNED.BIN 800; repeat SAMPLE.BIN 400; } >HUGE.WNT
+    { rec $S 1 2 3; rec $S 4 5 6; rec 0x0073 7 8 9; } >BAD.3D
+    cp BAD.3D BAD.ORG
+
+    local batch=(@ECHO OFF) row id tail
+    for row in "${dos_cases[@]}"; do
+        IFS='|' read -r id tail _ <<<"$row"
+        # Each status is appended: DOS empties a > redirection even when the IF is false.
+        batch+=("FCW $tail > $id.OUT" "IF ERRORLEVEL 1 ECHO 1>> $id.ST" "IF NOT ERRORLEVEL 1 ECHO 0>> $id.ST")
+    done
+    batch+=("ECHO done> DONE.TXT")
+    printf '%s\r\n' "${batch[@]}" >RUN.BAT
+}
+
+# dos_check LABEL: the messages, statuses and files of every case, in the current folder.
+dos_check() {
+    local label=$1 row id tail status messages files file
+    check "$label: the batch ran to its end" test -e DONE.TXT
+    for row in "${dos_cases[@]}"; do
+        IFS='|' read -r id tail status messages files <<<"$row"
+        # shellcheck disable=SC2086
+        set -- $messages
+        local spec=()
+        while [ $# -gt 1 ]; do
+            local text=${!1} arg=$2
+            [ "$arg" = - ] && arg=
+            spec+=("$text" "$arg")
+            shift 2
+        done
+        expect_output want "${spec[@]}"
+        check "$label $id: messages" same "$id.OUT" want
+        check "$label $id: status $status" is "$(tr -d ' \r\n' <"$id.ST" 2>/dev/null)" "$status"
+        for file in $files; do
+            if [ "${file#*=}" = empty ]; then
+                check "$label $id: ${file%%=*} still empty" is "$(stat -c %s "${file%%=*}")" 0
+            else
+                check "$label $id: ${file%%=*} as ${file#*=}" same "${file%%=*}" "${file#*=}"
+            fi
+        done
+    done
+}
