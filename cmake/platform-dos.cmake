@@ -3,7 +3,7 @@
 # and the INT 21h services are the tool's own. Shift_JIS messages, as on a Japanese DOS.
 set(fcw_platform_sources platform/dos/services.cpp platform/dos/startup.cpp platform/dos/runtime.cpp)
 set(fcw_platform_main tool/main.cpp)
-set(fcw_default_encoding shift_jis)
+set(fcw_encodings shift_jis)
 set(fcw_wide_pass_possible OFF)
 
 macro(fcw_platform_targets)

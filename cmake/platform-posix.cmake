@@ -2,7 +2,8 @@
 # terminals; installed with its man page, and packaged as a .deb.
 set(fcw_platform_sources platform/posix/services.cpp)
 set(fcw_platform_main tool/main.cpp)
-set(fcw_default_encoding utf-8)
+# Terminals are UTF-8; shift_jis is for one that shows code page 932.
+set(fcw_encodings utf-8 shift_jis)
 set(fcw_wide_pass_possible ON)
 
 macro(fcw_platform_targets)

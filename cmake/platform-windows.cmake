@@ -1,9 +1,12 @@
 # Windows x64: fcw.exe, cross-compiled with MinGW-w64 and linked statically (see
-# cmake/toolchain-windows.cmake). Shift_JIS messages, shown right on any console.
-set(fcw_platform_sources platform/windows/services.cpp)
-set(fcw_platform_main tool/main.cpp)
-set(fcw_default_encoding shift_jis)
+# cmake/toolchain-windows.cmake). Its entry point takes the arguments in UTF-16; the
+# messages are kept in UTF-8 and shown as UTF-16 on a console, in code page 932 in a file
+# or pipe.
+set(fcw_platform_sources platform/windows/services.cpp platform/windows/wide.cpp)
+set(fcw_platform_main platform/windows/main.cpp)
+set(fcw_encodings utf-8)
 set(fcw_wide_pass_possible ON)
 
 macro(fcw_platform_targets)
+  target_link_options(fcw PRIVATE -municode)
 endmacro()

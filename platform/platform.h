@@ -46,3 +46,11 @@ int console_write(const char* text, unsigned n);
 
 // True where standard output is a text stream whose line feeds go out as CR LF.
 bool console_crlf();
+
+// True when standard output is a terminal or console, where control bytes in a name
+// could act on the screen. Asked only of a name that holds one.
+bool console_is_terminal();
+
+// True where two names that differ in case name two files, so that an appended ".3d"
+// may also be looked for as ".3D", the way DOS disks name their files.
+bool file_names_case_sensitive();

@@ -17,8 +17,9 @@ void flush(text_buffer& b)
     }
 }
 
-// Copies s up to its end or the first stop byte, and returns where it stopped.
-const char* put_until(text_buffer& b, const char* s, char stop)
+// Copies s up to its end or the first stop byte, and returns where it stopped. With
+// mask, a control byte becomes '?'.
+const char* put_until(text_buffer& b, const char* s, char stop, bool mask = false)
 {
     // One byte short of full leaves room for a CR LF pair, which never goes out in two
     // pieces.
@@ -26,6 +27,9 @@ const char* put_until(text_buffer& b, const char* s, char stop)
     for (char c; (c = *s) != '\0' && c != stop; ++s) {
         if (b.end >= full) {
             flush(b);
+        }
+        if (mask && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) {
+            c = '?';
         }
         if (c == '\n' && b.crlf) {
             *b.end++ = '\r';
@@ -58,8 +62,8 @@ void format_message(const char* tmpl, const message_args& args, bool crlf, text_
     const char* p = tmpl;
     while (*(p = put_until(b, p, '%')) != '\0') {
         if (p[1] == 's') {
-            put_until(b, args.name, '\0');
-            put_until(b, args.name_tail, '\0');
+            put_until(b, args.name, '\0', args.mask_controls);
+            put_until(b, args.name_tail, '\0', args.mask_controls);
             p += 2;
         } else if (p[1] == 'u') {
             put_decimal(b, args.number);

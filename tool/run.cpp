@@ -51,13 +51,53 @@ bool append_name(unsigned& used, const char* s)
 }
 
 // The argument, then the default extension if it has no full stop anywhere (directory
-// parts included). Nothing is written past the buffer when the two do not fit.
-bool resolve_name(const char* arg, const char* tail)
+// parts included). Nothing is written past the buffer when the two do not fit. Returns
+// the resolved length, or 0 when it does not fit.
+unsigned resolve_name(const char* arg, const char* tail)
 {
     unsigned used = 0;
     const bool fits = append_name(used, arg) && append_name(used, tail);
     name_buffer[fits ? used : 0] = '\0';
-    return fits;
+    return fits ? used : 0;
+}
+
+bool has_control_byte(const char* s)
+{
+    for (; *s != '\0'; ++s) {
+        if (static_cast<unsigned char>(*s) < 0x20 || *s == 0x7F) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A file name as a message shows it: on a terminal, its control bytes could clear the
+// screen or fake a line, so there they are masked.
+message_args named(const char* name, const char* tail = "")
+{
+    message_args args;
+    args.name = name;
+    args.name_tail = tail;
+    args.mask_controls = (has_control_byte(name) || has_control_byte(tail)) && console_is_terminal();
+    return args;
+}
+
+// Opens the resolved name. Where names have case and the tool appended ".3d" to a name
+// that does not exist, the name is tried with ".3D" too: files copied from DOS disks are
+// named in capitals, and DOS finds TRUCK.3D for TRUCK. The name buffer is left naming
+// the file opened, or the one to report.
+int open_model(unsigned length, bool appended)
+{
+    bool missing = false;
+    int handle = file_open(name_buffer, missing);
+    if (handle < 0 && missing && appended && file_names_case_sensitive()) {
+        name_buffer[length - 1] = 'D';
+        handle = file_open(name_buffer, missing);
+        if (handle < 0 && missing) {
+            name_buffer[length - 1] = 'd';
+        }
+    }
+    return handle;
 }
 
 // Writes the turned image over the start of the file and has it stored. When that fails
@@ -101,23 +141,19 @@ int fcw_main(int argc, char** argv)
         return exit_failed;
     }
 
-    message_args named;
-    named.name = argv[1];
-    named.name_tail = has_full_stop(argv[1]) ? "" : default_extension;
-    if (!resolve_name(named.name, named.name_tail)) {
-        say(msg_cannot_open, named);
+    const bool appended = !has_full_stop(argv[1]);
+    const char* const extension = appended ? default_extension : "";
+    const unsigned length = resolve_name(argv[1], extension);
+    if (length == 0) {
+        say(msg_cannot_open, named(argv[1], extension));
         return exit_failed;
     }
-    named.name = name_buffer;
-    named.name_tail = "";
-
-    bool missing = false;
-    const int handle = file_open(name_buffer, missing);
+    const int handle = open_model(length, appended);
     if (handle < 0) {
-        say(msg_cannot_open, named);
+        say(msg_cannot_open, named(name_buffer));
         return exit_failed;
     }
-    say(msg_processing, named);
+    say(msg_processing, named(name_buffer));
 
     // Read to the end, not to a length the system reported: some file systems report 0
     // for a file that holds data.

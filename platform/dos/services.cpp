@@ -52,6 +52,17 @@ bool console_crlf()
     return true;
 }
 
+// DOS shows a name's bytes as they are, as it always has.
+bool console_is_terminal()
+{
+    return false;
+}
+
+bool file_names_case_sensitive()
+{
+    return false;
+}
+
 void platform_start()
 {
     dos_regs r{0x3000, 0, 0, 0};

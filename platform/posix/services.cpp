@@ -36,6 +36,16 @@ bool console_crlf()
     return false;
 }
 
+bool console_is_terminal()
+{
+    return isatty(STDOUT_FILENO) != 0;
+}
+
+bool file_names_case_sensitive()
+{
+    return true;
+}
+
 void platform_start()
 {
     // A closed pipe on standard output must not kill the run between its file operations;

@@ -1,14 +1,15 @@
-// Windows services: files through Win32 handles, and standard output through the Win32
-// console or file calls.
+// Windows services: files through Win32 handles and their wide (UTF-16) names, standard
+// output through the console or file calls. The tool's text is UTF-8 (WTF-8 for names):
+// a console gets it as UTF-16 and shows every character; a file or pipe gets it in code
+// page 932, the encoding of Japanese Windows, where each character 932 lacks is a '?'.
 
 #include "platform/platform.h"
 
 #include <windows.h>
 
-namespace {
+#include "wide.h"
 
-// The code page of the message tables and of the names as the tool shows them.
-constexpr UINT console_code_page = 932;
+namespace {
 
 HANDLE standard_output;
 bool output_is_console;
@@ -21,14 +22,28 @@ HANDLE handle_of(int handle)
     return LongToHandle(handle);
 }
 
+// The name as UTF-16: a name of 255 bytes is at most 255 units.
+bool wide_name(const char* name, wchar_t (&wide)[256])
+{
+    std::size_t length = 0;
+    while (name[length] != '\0') {
+        ++length;
+    }
+    std::size_t used = 0;
+    const std::size_t units =
+        utf16_from_wtf8(name, length, reinterpret_cast<char16_t*>(wide), sizeof wide / sizeof wide[0] - 1, used);
+    wide[units] = L'\0';
+    return used == length;
+}
+
 // Devices (CON, NUL, COM1, ...) are found under any folder and extension; Windows tells
 // by making the full path \\.\NAME.
-bool is_device_name(const char* name)
+bool is_device_name(const wchar_t* name)
 {
-    char full[MAX_PATH + 8];
-    const DWORD length = GetFullPathNameA(name, sizeof full, full, nullptr);
-    return length > 4 && length < sizeof full && full[0] == '\\' && full[1] == '\\' && full[2] == '.' &&
-           full[3] == '\\';
+    wchar_t full[MAX_PATH + 8];
+    const DWORD length = GetFullPathNameW(name, sizeof full / sizeof full[0], full, nullptr);
+    return length > 4 && length < sizeof full / sizeof full[0] && full[0] == L'\\' && full[1] == L'\\' &&
+           full[2] == L'.' && full[3] == L'\\';
 }
 
 constexpr DWORD not_a_model_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY;
@@ -42,11 +57,35 @@ BOOL WINAPI hold_interrupt(DWORD event)
     return FALSE;
 }
 
+// Writes UTF-16 units to standard output as it is: a console, or a file or pipe.
+bool put_wide(const wchar_t* text, int count)
+{
+    DWORD written;
+    if (output_is_console) {
+        return WriteConsoleW(standard_output, text, static_cast<DWORD>(count), &written, nullptr) != 0;
+    }
+    // Two bytes at most for each unit; no look-alikes, '?' for what 932 lacks.
+    char bytes[2 * 256];
+    const int n = WideCharToMultiByte(932, WC_NO_BEST_FIT_CHARS, text, count, bytes, sizeof bytes, "?", nullptr);
+    return n > 0 && WriteFile(standard_output, bytes, static_cast<DWORD>(n), &written, nullptr) != 0 &&
+           written == static_cast<DWORD>(n);
+}
+
 } // namespace
 
 bool console_crlf()
 {
     return true;
+}
+
+bool console_is_terminal()
+{
+    return output_is_console;
+}
+
+bool file_names_case_sensitive()
+{
+    return false;
 }
 
 void platform_start()
@@ -59,20 +98,24 @@ void platform_start()
 
 int file_open(const char* name, bool& missing)
 {
+    missing = false;
+    wchar_t wide[256];
+    if (!wide_name(name, wide)) {
+        return -1;
+    }
     // The name is looked at first, so that a device is never opened. The read-only
     // attribute refuses the file even to an administrator.
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = GetFileAttributesW(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         return -1;
     }
-    missing = false;
-    if ((attributes & not_a_model_file) != 0 || is_device_name(name)) {
+    if ((attributes & not_a_model_file) != 0 || is_device_name(wide)) {
         return -1;
     }
     // Others may read the file meanwhile, but not write it: another run's open fails.
-    const HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE file = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return -1;
@@ -133,24 +176,44 @@ void interrupts_release()
 
 int console_write(const char* text, unsigned n)
 {
-    if (n == 0) {
-        return 0;
+    // Whole characters only: a sequence that the end of the bytes cuts off is kept and
+    // finished with the first bytes of the next call.
+    static char carried[4];
+    static unsigned carried_count = 0;
+    unsigned taken = 0;
+    while (carried_count != 0 && taken < n) {
+        carried[carried_count++] = text[taken++];
+        wchar_t one[2];
+        std::size_t used = 0;
+        const std::size_t units = utf16_from_wtf8(carried, carried_count, reinterpret_cast<char16_t*>(one), 2, used);
+        if (units != 0) {
+            // The character is whole (or shown to be no character, U+FFFD); bytes after
+            // it go back to the text.
+            taken -= static_cast<unsigned>(carried_count - used);
+            carried_count = 0;
+            if (!put_wide(one, static_cast<int>(units))) {
+                return -1;
+            }
+        } else if (carried_count == sizeof carried) {
+            carried_count = 0;
+        }
     }
-    if (output_is_console) {
-        // A console shows UTF-16 right whatever its code page: convert from code page 932.
-        wchar_t wide[1024];
-        const int count = MultiByteToWideChar(console_code_page, 0, text, static_cast<int>(n), wide,
-                                              sizeof wide / sizeof wide[0]);
-        DWORD written;
-        if (count <= 0 || WriteConsoleW(standard_output, wide, static_cast<DWORD>(count), &written, nullptr) == 0) {
+    while (taken < n) {
+        wchar_t wide[256];
+        std::size_t used = 0;
+        const std::size_t units = utf16_from_wtf8(text + taken, n - taken, reinterpret_cast<char16_t*>(wide),
+                                                  sizeof wide / sizeof wide[0], used);
+        if (units == 0) {
+            // Part of one character, to be finished by the next call.
+            for (; taken < n; ++taken) {
+                carried[carried_count++] = text[taken];
+            }
+            break;
+        }
+        if (!put_wide(wide, static_cast<int>(units))) {
             return -1;
         }
-        return static_cast<int>(n);
+        taken += static_cast<unsigned>(used);
     }
-    // Redirected: the code page 932 bytes as they are.
-    DWORD written;
-    if (WriteFile(standard_output, text, n, &written, nullptr) == 0) {
-        return -1;
-    }
-    return static_cast<int>(written);
+    return static_cast<int>(n);
 }

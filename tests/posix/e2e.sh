@@ -63,6 +63,47 @@ check "missing file: M3 with CAR.3d" same out want
 check "missing file: status 1" is "$status" 1
 check "missing file: nothing created" is "$(ls CAR* 2>/dev/null)" ""
 
+# Files copied from DOS disks are named in capitals: when the ".3d" that was appended
+# finds nothing, ".3D" is tried. A name typed with its extension is taken as typed.
+cp sample.bin TRUCK.3D
+run TRUCK
+normal_run TRUCK.3D
+check "only TRUCK.3D: fcw TRUCK opens it" same out want
+check "only TRUCK.3D: turned over" same TRUCK.3D turned.bin
+cp sample.bin TRUCK.3D
+run TRUCK.3d
+expect_output want "$M1" "" "$M3" TRUCK.3d
+check "only TRUCK.3D: fcw TRUCK.3d is taken as typed" same out want
+cp sample.bin TRUCK.3d
+run TRUCK
+normal_run TRUCK.3d
+check "TRUCK.3d and TRUCK.3D: the lower-case one is taken" same out want
+check "TRUCK.3d and TRUCK.3D: TRUCK.3D untouched" same TRUCK.3D sample.bin
+rm -f TRUCK.3d TRUCK.3D
+run TRUCK
+expect_output want "$M1" "" "$M3" TRUCK.3d
+check "no TRUCK file: M3 names TRUCK.3d" same out want
+mkdir DIRONLY.3d
+cp sample.bin DIRONLY.3D
+run DIRONLY
+expect_output want "$M1" "" "$M3" DIRONLY.3d
+check "DIRONLY.3d is a folder: refused, not passed over for DIRONLY.3D" same out want
+check "DIRONLY.3d is a folder: DIRONLY.3D untouched" same DIRONLY.3D sample.bin
+
+# A name's control bytes could act on a terminal: there they are shown as '?'. In a file
+# or pipe the name is kept byte for byte.
+evil=$'evil\e[2J\nfake'
+cp sample.bin "$evil.3d"
+script -qc "$(printf '%q ' "$fcw" "$evil")" /dev/null </dev/null >tty.out 2>&1
+tr -d '\r' <tty.out >tty.lf
+normal_run 'evil?[2J?fake.3d'
+check "control bytes in a name, on a terminal: shown as ?" same tty.lf want
+cp sample.bin "$evil.3d"
+run "$evil"
+normal_run "$evil.3d"
+check "control bytes in a name, redirected: byte for byte" same out want
+rm -f "$evil.3d"
+
 # The empty argument resolves to .3d.
 cp sample.bin .3d
 run ""

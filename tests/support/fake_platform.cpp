@@ -49,6 +49,16 @@ bool console_crlf()
     return false;
 }
 
+bool console_is_terminal()
+{
+    return fake->terminal;
+}
+
+bool file_names_case_sensitive()
+{
+    return fake->case_sensitive;
+}
+
 void platform_start() {}
 
 int file_open(const char* name, bool& missing)

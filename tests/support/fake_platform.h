@@ -33,6 +33,8 @@ struct fake_system {
     int open_handles = 0;
     int writes = 0; // write requests that reached a file
     bool holding = false; // between interrupts_hold and interrupts_release
+    bool terminal = false;      // what console_is_terminal answers
+    bool case_sensitive = true; // what file_names_case_sensitive answers
     std::string opened_name;
 };
 

@@ -252,3 +252,66 @@ TEST(Run, TwiceGivesBackTheFile)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Run, AnAppendedExtensionIsAlsoTriedInCapitals)
+{
+    struct row {
+        const char* what;
+        std::vector<std::string> files;
+        const char* arg;
+        bool case_sensitive;
+        std::string opened; // empty: none
+        std::string shown;
+    };
+    const row rows[] = {
+        {"only TRUCK.3D", {"TRUCK.3D"}, "TRUCK", true, "TRUCK.3D", "TRUCK.3D"},
+        {"both: the lower-case one", {"TRUCK.3D", "TRUCK.3d"}, "TRUCK", true, "TRUCK.3d", "TRUCK.3d"},
+        {"neither: M3 names .3d", {}, "TRUCK", true, "", "TRUCK.3d"},
+        {"typed with its extension", {"TRUCK.3D"}, "TRUCK.3d", true, "", "TRUCK.3d"},
+        {"names without case", {"TRUCK.3D"}, "TRUCK", false, "", "TRUCK.3d"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fake_system sys;
+        sys.case_sensitive = r.case_sensitive;
+        for (const std::string& f : r.files) {
+            sys.files.push_back({f, two_polygons});
+        }
+        const run_outcome out = run_tool(sys, {"FCW", r.arg});
+        EXPECT_EQ(out.sys.opened_name, r.opened);
+        const message_id shown = r.opened.empty() ? msg_cannot_open : msg_processing;
+        EXPECT_EQ(out.sys.console.substr(text(msg_banner).size(), text(shown, r.shown).size()), text(shown, r.shown));
+    }
+
+    // Found, but not to be had: the capitals are not tried in its place.
+    fake_system refused;
+    refused.files = {{"TRUCK.3d", two_polygons}, {"TRUCK.3D", two_polygons}};
+    refused.files[0].regular = false;
+    const run_outcome out = run_tool(refused, {"FCW", "TRUCK"});
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(count_calls(out.sys, "open"), 1);
+    EXPECT_EQ(out.sys.console, text(msg_banner) + text(msg_cannot_open, "TRUCK.3d"));
+}
+
+TEST(Run, ControlBytesOfANameAreMaskedOnATerminal)
+{
+    const std::string evil = "a\x1b[2J\nb\x7f";
+    for (const bool terminal : {false, true}) {
+        fake_system sys = with_file(evil + ".3d", two_polygons);
+        sys.terminal = terminal;
+        const run_outcome r = run_tool(sys, {"FCW", evil});
+        EXPECT_EQ(r.status, 0);
+        const std::string shown = terminal ? "a?[2J?b?.3d" : evil + ".3d";
+        EXPECT_EQ(r.sys.console.substr(text(msg_banner).size(), text(msg_processing, shown).size()),
+                  text(msg_processing, shown));
+    }
+    // A refused name that was too long, named as given.
+    fake_system sys;
+    sys.terminal = true;
+    const run_outcome r = run_tool(sys, {"FCW", std::string(300, '\x1b')});
+    EXPECT_EQ(r.sys.console, text(msg_banner) + text(msg_cannot_open, std::string(300, '?') + ".3d"));
+}
+
+} // namespace

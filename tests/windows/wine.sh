@@ -148,13 +148,60 @@ for length in $(seq 462 478); do
     check "name of $length bytes: M3 whole" same out want
 done
 
-# On a console the text is written as UTF-16, so it reads right whatever the code page:
-# Wine shows a console on a terminal in UTF-8. script(1) gives it one.
-if command -v script >/dev/null; then
-    timeout 60 script -qc "$loader fcw.exe" /dev/null </dev/null >tty.raw 2>&1
-    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\r//g' tty.raw >tty.out
-    encoding=utf-8 crlf=no expect_output want "$M1" "" "$M2" ""
-    check "console: the messages read right" same tty.out want
-fi
+# on_console ARGS...: runs fcw.exe on a console, as Wine shows one on a terminal (in
+# UTF-8); script(1) gives it the terminal. What the console showed is left in tty.out.
+on_console() {
+    local command
+    command=$(printf '%q ' "$loader" fcw.exe "$@")
+    timeout 60 script -qc "$command" /dev/null </dev/null >tty.raw 2>&1
+    sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[][()][^\x07]*\x07\?//g' -e 's/\r//g' tty.raw >tty.out
+}
+
+# On a console the text is written as UTF-16, so it reads right whatever the code page.
+on_console
+encoding=utf-8 crlf=no expect_output want "$M1" "" "$M2" ""
+check "console: the messages read right" same tty.out want
+
+# Names as Windows holds them, in UTF-16: each opens the file it names and no other,
+# whatever the system's code page (1252 in a UTF-8 locale, 932 in a Japanese one, which
+# would turn "ｃｕｂｅ" into "cube", "x¥y" into "x\y" and "café" into "cafe"). In a file or
+# pipe a name is shown in code page 932, with '?' for each character it lacks.
+mkdir -p "$work/locale"
+localedef -i en_US -f UTF-8 "$work/locale/en_US.UTF-8"
+localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8"
+mkdir -p x
+for locale in en_US.UTF-8 ja_JP.UTF-8; do
+    for c in "ｃｕｂｅ.3d ｃｕｂｅ.3d cube.3d ｃｕｂｅ.3d" "車 車.3d -  車.3d" "café.3d café.3d cafe.3d caf?.3d" \
+             "x¥y.3d x¥y.3d x/y.3d x?y.3d" "ｘ．ｙ ｘ．ｙ.3d x.y ｘ．ｙ.3d"; do
+        set -- $c
+        arg=$1 file=$2 other=$3 shown=$4
+        cp sample.bin "$file"
+        [ "$other" = - ] || cp sample.bin "$other"
+        LOCPATH=$work/locale LC_ALL=$locale run "$arg"
+        expect_output want "$M1" "" "$M4" "$shown" "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+        check "$locale, $arg: shown in code page 932" same out want
+        check "$locale, $arg: $file turned over" same "$file" turned.bin
+        [ "$other" = - ] || check "$locale, $arg: $other untouched" same "$other" sample.bin
+        rm -f "$file" "$other"
+    done
+done
+
+# On a console a name is shown as it is; its control characters as '?'. A name long
+# enough to be refused, of three-byte characters, is shown whole (nothing split).
+cp sample.bin café.3d
+LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8 on_console café.3d
+encoding=utf-8 crlf=no expect_output want "$M1" "" "$M4" café.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+check "console: café.3d shown as it is" same tty.out want
+on_console $'evil\e[2J\nname'
+encoding=utf-8 crlf=no expect_output want "$M1" "" "$M3" 'evil?[2J?name.3d'
+check "console: control characters in a name shown as ?" same tty.out want
+long=$(printf '車%.0s' $(seq 170))
+on_console "$long"
+encoding=utf-8 crlf=no expect_output want "$M1" "" "$M3" "$long.3d"
+# The console breaks the long line at the terminal's width.
+check "console: a refused name of 510 bytes shown whole" is "$(tr -d '\n' <tty.out)" "$(tr -d '\n' <want)"
+run "$long"
+expect_output want "$M1" "" "$M3" "$long.3d"
+check "redirected: the same name whole in code page 932" same out want
 
 summary "Wine"
