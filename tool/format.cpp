@@ -17,9 +17,9 @@ void flush(text_buffer& b)
     }
 }
 
-// Copies s up to its end or the first stop byte, and returns where it stopped. With
-// mask, a control byte becomes '?'.
-const char* put_until(text_buffer& b, const char* s, char stop, bool mask = false)
+// Copies s up to its end or the first stop byte, and returns where it stopped. A control
+// byte becomes '?' where mask says so.
+const char* put_until(text_buffer& b, const char* s, char stop, bool (*mask)() = nullptr)
 {
     // One byte short of full leaves room for a CR LF pair, which never goes out in two
     // pieces.
@@ -28,7 +28,7 @@ const char* put_until(text_buffer& b, const char* s, char stop, bool mask = fals
         if (b.end >= full) {
             flush(b);
         }
-        if (mask && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)) {
+        if ((static_cast<unsigned char>(c) < 0x20 || c == 0x7F) && mask != nullptr && mask()) {
             c = '?';
         }
         if (c == '\n' && b.crlf) {

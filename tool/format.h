@@ -8,7 +8,9 @@ struct message_args {
     const char* name = "";
     const char* name_tail = "";
     unsigned number = 0;
-    bool mask_controls = false; // the name's control bytes (0x00-0x1F, 0x7F) shown as '?'
+    // Asked only when the name holds a control byte (0x00-0x1F, 0x7F): true to show
+    // each as '?'.
+    bool (*mask_controls)() = nullptr;
 };
 
 using text_writer = void (*)(const char* text, unsigned n);

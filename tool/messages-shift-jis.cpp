@@ -38,6 +38,9 @@ constexpr char put_back[] =
 // エラー: ファイルを元に戻せませんでした.\n
 constexpr char not_put_back[] =
     "\x83" "G\x83\x89\x81" "[: \x83" "t\x83" "@\x83" "C\x83\x8B\x82\xF0\x8C\xB3\x82\xC9\x96\xDF\x82\xB9\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD" ".\n";
+// エラー : 386 以上の CPU が必要です.\n
+constexpr char needs_386[] =
+    "\x83" "G\x83\x89\x81" "[ : 386 \x88\xC8\x8F\xE3\x82\xCC" " CPU \x82\xAA\x95" "K\x97" "v\x82\xC5\x82\xB7" ".\n";
 
 } // namespace
 
@@ -53,4 +56,5 @@ const char* const messages_shift_jis[message_count] = {
     succeeded,
     put_back,
     not_put_back,
+    needs_386,
 };

@@ -15,6 +15,7 @@ constexpr char wrote[] = "%u バイト書き込みました.\n";
 constexpr char succeeded[] = "成功しました.\n";
 constexpr char put_back[] = "ファイルを元に戻しました.\n";
 constexpr char not_put_back[] = "エラー: ファイルを元に戻せませんでした.\n";
+constexpr char needs_386[] = "エラー : 386 以上の CPU が必要です.\n";
 
 } // namespace
 
@@ -30,4 +31,5 @@ const char* const messages_utf8[message_count] = {
     succeeded,
     put_back,
     not_put_back,
+    needs_386,
 };

@@ -14,6 +14,7 @@ enum message_id {
     msg_succeeded,    // every byte read was written back and stored, and the file closed
     msg_put_back,     // after message 8: the write-back failed; the file is as it was
     msg_not_put_back, // after message 8: the write-back failed, and so did putting it back
+    msg_needs_386,    // after message 1, on MS-DOS with a processor older than a 386
     message_count
 };
 

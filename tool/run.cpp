@@ -61,16 +61,6 @@ unsigned resolve_name(const char* arg, const char* tail)
     return fits ? used : 0;
 }
 
-bool has_control_byte(const char* s)
-{
-    for (; *s != '\0'; ++s) {
-        if (static_cast<unsigned char>(*s) < 0x20 || *s == 0x7F) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // A file name as a message shows it: on a terminal, its control bytes could clear the
 // screen or fake a line, so there they are masked.
 message_args named(const char* name, const char* tail = "")
@@ -78,7 +68,7 @@ message_args named(const char* name, const char* tail = "")
     message_args args;
     args.name = name;
     args.name_tail = tail;
-    args.mask_controls = (has_control_byte(name) || has_control_byte(tail)) && console_is_terminal();
+    args.mask_controls = console_is_terminal;
     return args;
 }
 

@@ -4,19 +4,25 @@
 
 namespace {
 
-// request(done) asks for the bytes from offset done on and returns its count or -1.
-template <typename Request>
-unsigned put_all(unsigned n, Request request)
+using write_request = int (*)(int handle, const unsigned char* bytes, unsigned n);
+
+// Asks write for the bytes not yet out until all are, or a request puts out none.
+unsigned put_all(write_request write, int handle, const unsigned char* bytes, unsigned n)
 {
     unsigned done = 0;
     while (done < n) {
-        const int put = request(done);
+        const int put = write(handle, bytes + done, n - done);
         if (put <= 0 || static_cast<unsigned>(put) > n - done) {
             break;
         }
         done += static_cast<unsigned>(put);
     }
     return done;
+}
+
+int console_request(int, const unsigned char* bytes, unsigned n)
+{
+    return console_write(reinterpret_cast<const char*>(bytes), n);
 }
 
 } // namespace
@@ -39,10 +45,10 @@ int read_fully(int handle, unsigned char* buffer, unsigned want)
 
 unsigned write_fully(int handle, const unsigned char* buffer, unsigned n)
 {
-    return put_all(n, [=](unsigned done) { return file_write(handle, buffer + done, n - done); });
+    return put_all(file_write, handle, buffer, n);
 }
 
 void console_write_fully(const char* text, unsigned n)
 {
-    put_all(n, [=](unsigned done) { return console_write(text + done, n - done); });
+    put_all(console_request, 0, reinterpret_cast<const unsigned char*>(text), n);
 }

@@ -17,8 +17,9 @@ SECTIONS
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
+    . = ALIGN(4);
     dos_bss_start = .;
-    .bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) }
+    .bss (NOLOAD) : { *(.bss .bss.*) *(COMMON) . = ALIGN(4); }
     dos_bss_end = .;
 
     /DISCARD/ : { *(.eh_frame*) *(.comment) *(.note*) *(.gnu*) }

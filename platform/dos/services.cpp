@@ -72,21 +72,17 @@ void platform_start()
 
 int file_open(const char* name, bool& missing)
 {
-    // The name is looked at first, so that a device is never opened. 4300h: attributes;
-    // a directory, a volume label or a read-only file is refused.
-    dos_regs attributes{0x4300, 0, 0, near_ptr(name)};
-    if (!dos(attributes)) {
-        missing = attributes.ax == 2 || attributes.ax == 3; // file or path not found
-        return -1;
-    }
+    // A device is refused by its name, before it is opened. (A directory, a volume label
+    // or a read-only file DOS itself will not open for writing.)
     missing = false;
-    if ((attributes.cx & 0x19) != 0 || is_device_name(name)) {
+    if (is_device_name(name)) {
         return -1;
     }
     // 3Dh with access mode 2, read and write; it neither creates nor truncates. From DOS
     // 3.0 on, sharing mode 2 denies other programs write access where SHARE is loaded.
     dos_regs r{static_cast<std::uint16_t>(dos_version >= 0x300 ? 0x3D22 : 0x3D02), 0, 0, near_ptr(name)};
     if (!dos(r)) {
+        missing = r.ax == 2 || r.ax == 3; // file or path not found
         return -1;
     }
     const int handle = r.ax;

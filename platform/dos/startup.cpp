@@ -1,7 +1,10 @@
-// The start-up of FCW.COM: the entry point, the zeroed buffers, the argument vector from
-// the command tail, and the exit with main's status.
+// The start-up of FCW.COM: the entry point with its processor check, the zeroed buffers,
+// the argument vector from the command tail, and the exit with main's status.
+
+#include <cstdint>
 
 #include "dos.h"
+#include "tool/messages.h"
 
 int main(int argc, char** argv);
 
@@ -69,10 +72,12 @@ volatile unsigned char dos_break_pending;
 
 extern "C" [[noreturn]] void dos_start()
 {
-    // DOS loads only the file: the buffers behind it hold whatever was in memory.
-    for (char* p = dos_bss_start; p != dos_bss_end; ++p) {
-        *p = 0;
-    }
+    // DOS loads only the file: the buffers behind it hold whatever was in memory. They
+    // are cleared four bytes a step with rep stosd (the linker script aligns both ends),
+    // which takes a quarter of the time of a byte at a time.
+    std::uint32_t to = near_ptr(dos_bss_start);
+    std::uint32_t words = static_cast<std::uint32_t>(dos_bss_end - dos_bss_start) / 4;
+    asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(0) : "memory");
     const int argc = split_command_tail();
     dos_exit(main(argc, arg_vector));
 }
@@ -87,10 +92,78 @@ asm(".section .text.dos_break,\"ax\",@progbits\n"
     "    iret\n"
     ".code16gcc\n");
 
-// DOS enters at offset 0x100 with SP near the top of the segment; 32-bit code needs the
-// upper half of ESP clear.
+// DOS enters at offset 0x100 with SP near the top of the segment. The code the compiler
+// makes for this build needs a 386, so the first instructions, 8086 ones only, ask the
+// processor what it is by the classic FLAGS tests: an 8086, 80186 or V30 keeps bits 12-15
+// of FLAGS set, a 286 in real mode keeps bits 12-14 clear. An older processor gets the
+// banner and message 12 (read from the message table's first and twelfth pointers, whose
+// low halves are the offsets), with CR LF, and status 1. On a 386 the upper half of ESP is
+// cleared for the 32-bit code that follows.
+static_assert(msg_banner == 0 && msg_needs_386 == 11 && sizeof(const char*) == 4,
+              "the processor check reads messages_shift_jis[0] and [11]");
 asm(".section .text.dos_entry,\"ax\",@progbits\n"
+    ".code16\n"
     ".globl _start\n"
     "_start:\n"
+    "    cld\n"
+    "    pushfw\n"
+    "    popw %ax\n"
+    "    movw %ax, %cx\n"
+    "    andw $0x0fff, %ax\n"
+    "    pushw %ax\n"
+    "    popfw\n"
+    "    pushfw\n"
+    "    popw %ax\n"
+    "    andw $0xf000, %ax\n"
+    "    cmpw $0xf000, %ax\n"
+    "    je .Lold_processor\n"
+    "    movw %cx, %ax\n"
+    "    orw $0x7000, %ax\n"
+    "    pushw %ax\n"
+    "    popfw\n"
+    "    pushfw\n"
+    "    popw %ax\n"
+    "    pushw %cx\n"
+    "    popfw\n"
+    "    testw $0x7000, %ax\n"
+    "    jz .Lold_processor\n"
     "    movzwl %sp, %esp\n"
-    "    calll dos_start\n");
+    "    calll dos_start\n"
+    ".Lold_processor:\n"
+    "    movw messages_shift_jis, %si\n"
+    "    call .Lput_text\n"
+    "    movw messages_shift_jis+44, %si\n"
+    "    call .Lput_text\n"
+    "    movw $0x4c01, %ax\n"
+    "    int $0x21\n"
+    // Writes the text at SI to standard output, each line feed as CR LF.
+    ".Lput_text:\n"
+    "    movw %si, %dx\n"
+    ".Lscan:\n"
+    "    lodsb\n"
+    "    testb %al, %al\n"
+    "    jz .Lput_rest\n"
+    "    cmpb $10, %al\n"
+    "    jne .Lscan\n"
+    "    movw %si, %cx\n"
+    "    decw %cx\n"
+    "    subw %dx, %cx\n"
+    "    call .Lwrite\n"
+    "    movw $.Lcrlf, %dx\n"
+    "    movw $2, %cx\n"
+    "    call .Lwrite\n"
+    "    jmp .Lput_text\n"
+    ".Lput_rest:\n"
+    "    movw %si, %cx\n"
+    "    decw %cx\n"
+    "    subw %dx, %cx\n"
+    ".Lwrite:\n"
+    "    jcxz .Lwritten\n"
+    "    movw $0x4000, %ax\n"
+    "    movw $1, %bx\n"
+    "    int $0x21\n"
+    ".Lwritten:\n"
+    "    ret\n"
+    ".Lcrlf:\n"
+    "    .byte 13, 10\n"
+    ".code16gcc\n");

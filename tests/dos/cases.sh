@@ -2,6 +2,11 @@
 # after tests/lib.sh. A runner calls dos_prepare in an empty folder, runs RUN.BAT there in
 # its emulator (the batch ends by writing DONE.TXT), brings the folder's files back and
 # calls dos_check.
+#
+# RUN.BAT runs CASES.BAT under one COMMAND /C whose output goes to ALL.OUT: each case's
+# messages and exit status come out there between marker lines. One redirection for the
+# whole batch, not one a case: DOSBox-X (as the emulators package builds it) now and then
+# fails to create a redirection's file and then stops on a program's exit.
 
 # One case a line: ID | command tail | status | messages, as pairs of a message and its
 # argument (- for none) | files, as NAME=WANT (the same bytes as WANT) or NAME=empty.
@@ -37,7 +42,7 @@ dos_prepare() {
     for f in CAR.3D CAR.DAT TWO.3D TABBED.3D QUOTED.3D TAIL.3D; do
         cp SAMPLE.BIN "$f"
     done
-    mkdir -p MODELS.V2 DIRX.3D SUB
+    mkdir -p MODELS.V2
     cp SAMPLE.BIN MODELS.V2/CAR
     : >EMPTY.3D
     repeat SAMPLE.BIN 800 >BIG.3D
@@ -50,20 +55,31 @@ dos_prepare() {
     { rec $S 1 2 3; rec $S 4 5 6; rec 0x0073 7 8 9; } >BAD.3D
     cp BAD.3D BAD.ORG
 
-    local batch=(@ECHO OFF) row id tail
+    local cases=("@ECHO OFF") row id tail
     for row in "${dos_cases[@]}"; do
         IFS='|' read -r id tail _ <<<"$row"
-        # Each status is appended: DOS empties a > redirection even when the IF is false.
-        batch+=("FCW $tail > $id.OUT" "IF ERRORLEVEL 1 ECHO 1>> $id.ST" "IF NOT ERRORLEVEL 1 ECHO 0>> $id.ST")
+        cases+=("ECHO @@CASE $id" "FCW $tail" "IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
     done
-    batch+=("ECHO done> DONE.TXT")
-    printf '%s\r\n' "${batch[@]}" >RUN.BAT
+    printf '%s\r\n' "${cases[@]}" >CASES.BAT
+    # Empty folders are made by DOS itself: not every emulator takes them in.
+    printf '%s\r\n' "@ECHO OFF" "MD DIRX.3D" "MD SUB" "COMMAND /C CASES.BAT > ALL.OUT" "ECHO done> DONE.TXT" >RUN.BAT
+}
+
+# dos_split: ALL.OUT into ID.OUT (a case's messages) and ID.ST (its status) for each case.
+dos_split() {
+    perl -e '
+        local $/; my $all = <STDIN>;
+        while ($all =~ /\@\@CASE (\w+)\r\n(.*?)\@\@STATUS (\d)\r\n/gs) {
+            open(my $out, ">", "$1.OUT") or die; binmode $out; print $out $2; close $out;
+            open(my $st, ">", "$1.ST") or die; print $st "$3\n"; close $st;
+        }' <ALL.OUT
 }
 
 # dos_check LABEL: the messages, statuses and files of every case, in the current folder.
 dos_check() {
     local label=$1 row id tail status messages files file
     check "$label: the batch ran to its end" test -e DONE.TXT
+    dos_split
     for row in "${dos_cases[@]}"; do
         IFS='|' read -r id tail status messages files <<<"$row"
         # shellcheck disable=SC2086
