@@ -8,17 +8,20 @@ status=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# tidy BUILD_DIR FILES...: clang-tidy over FILES with that build's compile commands.
+# tidy BUILD_DIR [--extra-arg=...] FILES...: clang-tidy over FILES with that build's
+# compile commands.
 tidy() {
     local db=$1; shift
+    local extra=()
+    while [[ ${1:-} == --extra-arg=* ]]; do extra+=("$1"); shift; done
     echo "clang-tidy ($db): $*"
-    if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" >"$work/tidy.log" 2>&1; then
+    if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" "${extra[@]}" >"$work/tidy.log" 2>&1; then
         grep -E 'warning:|error:' "$work/tidy.log" || cat "$work/tidy.log"
         status=1
     fi
 }
 
-configure() { cmake --preset "$1" >"$work/configure-$1.log" 2>&1 || { cat "$work/configure-$1.log"; status=1; }; }
+configure() { cmake --preset "$1" --fresh >"$work/configure-$1.log" 2>&1 || { cat "$work/configure-$1.log"; status=1; }; }
 
 configure dev
 tidy build/dev model/*.cpp tool/*.cpp platform/posix/*.cpp tests/unit/*.cpp tests/support/*.cpp bench/*.cpp
@@ -27,12 +30,19 @@ tidy build/fuzz fuzz/*.cpp
 # The DOS build's size flags are g++'s own; clang-tidy reads the same commands without them.
 configure dos
 mkdir -p "$work/dos"
-sed -e 's/ -fno-tree-loop-distribute-patterns//g' -e 's/ -mpreferred-stack-boundary=2//g' \
+sed -e 's/ -fno-tree-loop-distribute-patterns//g' -e 's/ -mpreferred-stack-boundary=2//g' -e 's/ -malign-data=abi//g' \
     build/dos/compile_commands.json >"$work/dos/compile_commands.json"
 tidy "$work/dos" platform/dos/*.cpp
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     configure windows
-    tidy build/windows platform/windows/*.cpp
+    # clang is told the target and the C++ headers of MinGW-w64's g++, which it does
+    # not find by itself.
+    mingw_includes=()
+    while read -r dir; do
+        mingw_includes+=("--extra-arg=-isystem$dir")
+    done < <(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
+             sed -n '/^#include <...> search starts here:/,/^End of search list./{/^ .*c++/s/^ //p}')
+    tidy build/windows --extra-arg=--target=x86_64-w64-mingw32 "${mingw_includes[@]}" platform/windows/*.cpp
 fi
 
 echo "cppcheck: model tool platform tests fuzz bench"

@@ -76,7 +76,7 @@ extern "C" [[noreturn]] void dos_start()
     // are cleared four bytes a step with rep stosd (the linker script aligns both ends),
     // which takes a quarter of the time of a byte at a time.
     std::uint32_t to = near_ptr(dos_bss_start);
-    std::uint32_t words = static_cast<std::uint32_t>(dos_bss_end - dos_bss_start) / 4;
+    std::uint32_t words = static_cast<std::uint32_t>(near_ptr(dos_bss_end) - near_ptr(dos_bss_start)) / 4;
     asm volatile("rep stosl" : "+D"(to), "+c"(words) : "a"(0) : "memory");
     const int argc = split_command_tail();
     dos_exit(main(argc, arg_vector));

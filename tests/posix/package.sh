@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs the release build with cmake --install, checks the man page, builds the .deb,
-# and installs and removes it in a throwaway root; each installed fcw is run on a copy
-# of the sample model.
-# usage: package.sh BUILD_DIR
+# What a user gets: the README's build and install steps on a machine without the test
+# libraries, cmake --install, the man page, and the .deb (lintian, a real install and
+# removal in a throwaway root). Each installed fcw is run on a copy of the sample model.
+# usage: package.sh BUILD_DIR   (the release build)
 set -u
 build=$(realpath "$1")
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -23,31 +23,85 @@ try_fcw() {
     [ "$status" = 0 ] && cmp -s "$dir/out" "$dir/want" && ! cmp -s "$dir/CUBE.3d" "$top/examples/cube.3d"
 }
 
+# The README's steps, in a copy of the sources, where GoogleTest and Google Benchmark
+# cannot be found: hidden in a mount namespace of their own (as root), or else kept
+# from CMake's search.
+mkdir -p "$work/src" "$work/empty"
+(cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/src")
+cat >"$work/steps.sh" <<'STEPS'
+flags=${1:-}
+cmake --preset release $flags && cmake --build --preset release &&
+    cmake -S . -B build/plain $flags && cmake --build build/plain
+STEPS
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    mounts=""
+    for d in /usr/include/gtest /usr/include/benchmark /usr/lib/x86_64-linux-gnu/cmake/GTest \
+             /usr/lib/x86_64-linux-gnu/cmake/benchmark; do
+        [ -d "$d" ] && mounts+="mount --bind $work/empty $d && "
+    done
+    (cd "$work/src" && unshare -m bash -c "${mounts}bash $work/steps.sh") >"$work/plain.log" 2>&1
+else
+    (cd "$work/src" && bash "$work/steps.sh" "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON") \
+        >"$work/plain.log" 2>&1
+fi
+status=$?
+check "README's steps without GoogleTest and Google Benchmark: they build ($(tail -n 2 "$work/plain.log" | tr '\n' ' '))" \
+    is "$status" 0
+check "README's steps: the release build works" try_fcw "$work/src/build/release/fcw"
+check "README's steps: the build with no preset works" try_fcw "$work/src/build/plain/fcw"
+
+# A platform that does not exist is named as such, with those that do.
+(cd "$work/src" && cmake -S . -B build/amiga -DFCW_PLATFORM=amiga) >"$work/amiga.log" 2>&1
+check "an unknown FCW_PLATFORM: refused" is "$?" 1
+check "an unknown FCW_PLATFORM: a clear message" \
+    grep -q "FCW_PLATFORM is 'amiga'; it must be one of: posix;windows;dos" "$work/amiga.log"
+
 # cmake --install
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1
 check "cmake --install: ran" is "$?" 0
 check "cmake --install: bin/fcw" test -x "$work/prefix/bin/fcw"
-check "cmake --install: share/man/man1/fcw.1" test -f "$work/prefix/share/man/man1/fcw.1"
+check "cmake --install: the man page, compressed" test -f "$work/prefix/share/man/man1/fcw.1.gz"
+for doc in copyright changelog.gz README.md; do
+    check "cmake --install: share/doc/fcw/$doc" test -f "$work/prefix/share/doc/fcw/$doc"
+done
 check "cmake --install: the installed fcw works" try_fcw "$work/prefix/bin/fcw"
+check "copyright: the licence of LICENSE" grep -q "^License: Expat$" "$work/prefix/share/doc/fcw/copyright"
+check "copyright: its whole text" grep -q "^ THE SOFTWARE IS PROVIDED \"AS IS\"" "$work/prefix/share/doc/fcw/copyright"
 
-# The man page is Japanese in places: it is checked as a UTF-8 terminal shows it.
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$top/doc/fcw.1" 2>&1 >/dev/null)
-check "man page: no warning ($warnings)" is "$warnings" ""
-for section in NAME SYNOPSIS DESCRIPTION OUTPUT "EXIT STATUS" FILES EXAMPLES BUGS; do
+# The man page is Japanese in places: it is checked as a UTF-8 terminal shows it, at
+# two widths, and its message texts stay whole (no justification inside them).
+for width in 60 80; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=$width man --warnings -l "$work/prefix/share/man/man1/fcw.1.gz" 2>&1 >/dev/null)
+    check "man page at width $width: no warning ($warnings)" is "$warnings" ""
+    LC_ALL=C.UTF-8 MANWIDTH=$width man -l "$work/prefix/share/man/man1/fcw.1.gz" 2>/dev/null >"$work/man.txt"
+    check "man page at width $width: the banner whole" \
+        grep -q "^ *Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.$" "$work/man.txt"
+    check "man page at width $width: message 3 whole" grep -q "^ *エラー : ファイル 'NAME' をオープンできません.$" "$work/man.txt"
+done
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT "EXIT STATUS" FILES EXAMPLES BUGS "SEE ALSO"; do
     check "man page: section $section" grep -q "^\.SH \"*$section\"*\$" "$top/doc/fcw.1"
 done
+check "man page: SYNOPSIS fcw FILENAME[.3d]" grep -q "^ *fcw FILENAME\[.3d\]$" "$work/man.txt"
+check "man page: every message of the tool" bash -c \
+    "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした 386; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
 
-# The .deb
-(cd "$build" && cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1
+# The .deb, its version that of the man page and the banner.
+(cd "$build" && SOURCE_DATE_EPOCH=1797724800 cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1
 check "cpack -G DEB: ran" is "$?" 0
 deb=$(ls "$work"/deb/fcw_*.deb 2>/dev/null | head -n 1)
 check "cpack -G DEB: made fcw_*.deb" test -f "$deb"
 info=$(dpkg-deb --info "$deb" 2>&1)
 check "dpkg-deb --info: Package: fcw" grep -q '^ Package: fcw$' <<<"$info"
-check "dpkg-deb --info: Depends on libc6" grep -q '^ Depends: libc6' <<<"$info"
+check "dpkg-deb --info: its dependency found by dpkg-shlibdeps" grep -q '^ Depends: libc6 (>= 2\.[0-9]*)$' <<<"$info"
+version=$(sed -n 's/^ Version: //p' <<<"$info")
+check "version $version: the man page's" grep -q "^\.TH FCW 1 [0-9-]* \"fcw $version\"" "$top/doc/fcw.1"
+check "version $version: the banner's" grep -q "Version $version " <<<"$M1"
+lintian_out=$(lintian "$deb" 2>&1)
+check "lintian: no error and no warning ($lintian_out)" bash -c "! grep -q '^[EW]:' <<<\"\$1\"" _ "$lintian_out"
 contents=$(dpkg-deb -c "$deb" 2>&1)
-check "package holds /usr/bin/fcw" grep -q ' ./usr/bin/fcw$' <<<"$contents"
-check "package holds the man page" grep -q ' ./usr/share/man/man1/fcw.1$' <<<"$contents"
+for f in usr/bin/fcw usr/share/man/man1/fcw.1.gz usr/share/doc/fcw/copyright usr/share/doc/fcw/changelog.gz; do
+    check "package holds /$f" grep -q " ./$f$" <<<"$contents"
+done
 dpkg -x "$deb" "$work/extracted"
 check "dpkg -x: the packaged fcw works" try_fcw "$work/extracted/usr/bin/fcw"
 
