@@ -8,5 +8,9 @@ set(fcw_encodings utf-8)
 set(fcw_wide_pass_possible ON)
 
 macro(fcw_platform_targets)
-  target_link_options(fcw PRIVATE -municode)
+  # wmain is the entry point; the PE header carries no time, so two builds of one
+  # commit are the same bytes.
+  target_link_options(fcw PRIVATE -municode LINKER:--no-insert-timestamp)
+  fcw_archive(fcw-${PROJECT_VERSION}-windows TARGET:fcw=fcw.exe TEXT:doc/README-windows.txt=README.txt
+              TEXT:LICENSE=LICENSE.txt)
 endmacro()

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The MS-DOS release archive as a user gets it: its names are DOS's 8.3, its texts
+# Shift_JIS with CR LF, and the FCW.COM it holds turns the sample cube over in DOSBox.
+# usage: archive.sh ZIP
+set -u
+zip=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+encoding=shift_jis crlf=yes
+# shellcheck source=tests/lib.sh
+source "$here/../lib.sh"
+
+cmake -E tar xf "$zip"
+check "archive: FCW.COM, FCW.TXT and LICENSE.TXT" is "$(ls | tr '\n' ' ')" "FCW.COM FCW.TXT LICENSE.TXT "
+for f in *; do
+    check "$f: an 8.3 name in capitals" bash -c '[[ $1 =~ ^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$ ]]' _ "$f"
+done
+for f in FCW.TXT LICENSE.TXT; do
+    check "$f: Shift_JIS" bash -c "iconv -f CP932 -t UTF-8 '$f' >/dev/null"
+    check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0
+done
+check "FCW.TXT: every message of the tool" bash -c \
+    "iconv -f CP932 -t UTF-8 FCW.TXT | grep -c -e 使い方 -e 処理します -e 読み込みました -e 壊れています -e 表裏反転しました -e 書き込みました -e 成功しました -e 元に戻しました -e 元に戻せませんでした -e 386 | grep -q '^1[0-9]'"
+
+cp "$top/examples/cube.3d" CUBE.3D
+printf '%s\r\n' "@ECHO OFF" "FCW CUBE > CUBE.OUT" "EXIT" >RUN.BAT
+cat >dosbox.conf <<'CONF'
+[sdl]
+output=surface
+[cpu]
+core=normal
+cputype=386
+cycles=max
+[mixer]
+nosound=true
+CONF
+SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
+    dosbox -conf dosbox.conf -c "mount c \"$work\"" -c "c:" -c "RUN.BAT" >dosbox.log 2>&1
+expect_output want "$M1" "" "$M4" CUBE.3d "$M5" 312 "$M7" 6 "$M8" 312 "$M9" ""
+check "the archive's FCW.COM in DOSBox: messages" same CUBE.OUT want
+check "the archive's FCW.COM in DOSBox: the cube turned over" not same CUBE.3D "$top/examples/cube.3d"
+
+summary "MS-DOS archive"

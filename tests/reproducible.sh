@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The same commit built twice, from copies of the sources in two folders of different
+# names, at two different times, with SOURCE_DATE_EPOCH set as reproducible-builds.org
+# asks: fcw, its .deb, FCW.COM, fcw.exe and the release archives must be the same bytes,
+# and none may hold the path of its build.
+# usage: reproducible.sh
+set -u
+top=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/lib.sh
+source "$top/tests/lib.sh"
+export SOURCE_DATE_EPOCH=1797724800
+
+artifacts=(build/release/fcw build/release/fcw_0.00_amd64.deb build/dos/FCW.COM build/dos/fcw-0.00-dos.zip
+           build/windows/fcw.exe build/windows/fcw-0.00-windows.zip)
+
+# build FOLDER: a copy of the sources in FOLDER, and every release build of it.
+build() {
+    mkdir -p "$1"
+    (cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1")
+    (cd "$1" &&
+        cmake --workflow --preset release && (cd build/release && cpack -G DEB) &&
+        cmake --workflow --preset dos && cmake --build --preset dos --target archive &&
+        cmake --workflow --preset windows && cmake --build --preset windows --target archive) \
+        >"$1.log" 2>&1
+}
+
+first=$work/one/fcw
+second=$work/another-folder/sources-of-fcw
+build "$first"
+check "first build" is "$?" 0
+sleep 2
+build "$second"
+check "second build, elsewhere and later" is "$?" 0
+for a in "${artifacts[@]}"; do
+    check "$a: built" test -s "$first/$a"
+    check "$a: the same bytes both times" same "$first/$a" "$second/$a"
+    check "$a: no build path in it" not grep -q -a -e "$first" -e "$work" "$first/$a"
+done
+
+summary "reproducible builds"

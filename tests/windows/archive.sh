@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The Windows release archive as a user gets it: fcw.exe, README.txt and LICENSE.txt with
+# CR LF, and the fcw.exe it holds turns the sample cube over under Wine.
+# usage: archive.sh ZIP
+set -u
+zip=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d"
+loader=/usr/lib/wine/wine64
+[ -x "$loader" ] || loader=$(command -v wine64 || command -v wine)
+trap '/usr/lib/wine/wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+encoding=shift_jis crlf=yes
+# shellcheck source=tests/lib.sh
+source "$here/../lib.sh"
+
+mkdir "$work/files"
+cd "$work/files" || exit 1
+cmake -E tar xf "$zip"
+check "archive: fcw.exe, LICENSE.txt and README.txt" is "$(ls | tr '\n' ' ')" "LICENSE.txt README.txt fcw.exe "
+for f in README.txt LICENSE.txt; do
+    check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0
+done
+
+cp "$top/examples/cube.3d" CUBE.3d
+"$loader" wineboot --init >"$work/wineboot.log" 2>&1
+timeout 60 "$loader" fcw.exe CUBE >out 2>/dev/null
+expect_output want "$M1" "" "$M4" CUBE.3d "$M5" 312 "$M7" 6 "$M8" 312 "$M9" ""
+check "the archive's fcw.exe under Wine: messages" same out want
+check "the archive's fcw.exe under Wine: the cube turned over" not same CUBE.3d "$top/examples/cube.3d"
+
+summary "Windows archive"
