@@ -17,9 +17,8 @@ void flush(text_buffer& b)
     }
 }
 
-// Copies s up to its end or the first stop byte, and returns where it stopped. A control
-// byte becomes '?' where mask says so.
-const char* put_until(text_buffer& b, const char* s, char stop, bool (*mask)() = nullptr)
+// Copies s up to its end or the first stop byte, and returns where it stopped.
+const char* put_until(text_buffer& b, const char* s, char stop)
 {
     // One byte short of full leaves room for a CR LF pair, which never goes out in two
     // pieces.
@@ -28,15 +27,25 @@ const char* put_until(text_buffer& b, const char* s, char stop, bool (*mask)() =
         if (b.end >= full) {
             flush(b);
         }
-        if ((static_cast<unsigned char>(c) < 0x20 || c == 0x7F) && mask != nullptr && mask()) {
-            c = '?';
-        }
         if (c == '\n' && b.crlf) {
             *b.end++ = '\r';
         }
         *b.end++ = c;
     }
     return s;
+}
+
+// Copies a name; a control byte in it becomes '?' where mask says so.
+void put_name(text_buffer& b, const char* s, bool (*mask)())
+{
+    for (; *s != '\0'; ++s) {
+        if ((static_cast<unsigned char>(*s) < 0x20 || *s == 0x7F) && mask != nullptr && mask()) {
+            put_until(b, "?", '\0');
+        } else {
+            const char one[2] = {*s, '\0'};
+            put_until(b, one, '\0');
+        }
+    }
 }
 
 void put_decimal(text_buffer& b, unsigned v)
@@ -62,8 +71,8 @@ void format_message(const char* tmpl, const message_args& args, bool crlf, text_
     const char* p = tmpl;
     while (*(p = put_until(b, p, '%')) != '\0') {
         if (p[1] == 's') {
-            put_until(b, args.name, '\0', args.mask_controls);
-            put_until(b, args.name_tail, '\0', args.mask_controls);
+            put_name(b, args.name, args.mask_controls);
+            put_name(b, args.name_tail, args.mask_controls);
             p += 2;
         } else if (p[1] == 'u') {
             put_decimal(b, args.number);
