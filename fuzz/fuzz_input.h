@@ -37,26 +37,3 @@ inline void make_kinds_mostly_known(std::vector<unsigned char>& image)
         }
     }
 }
-
-// The pass as the file format defines it, written out once more for the fuzzers: the
-// first record of unknown kind, or the count of whole records when there is none.
-inline std::size_t first_bad_record(const std::vector<unsigned char>& image, std::size_t n)
-{
-    std::size_t r = 0;
-    for (; r < n / 12; ++r) {
-        const unsigned kind = image[r * 12 + 6] | (image[r * 12 + 7] << 8);
-        if (kind != 0x53 && kind != 0x50 && kind != 0x4C) {
-            break;
-        }
-    }
-    return r;
-}
-
-inline unsigned polygon_count(const std::vector<unsigned char>& image, std::size_t records)
-{
-    unsigned count = 0;
-    for (std::size_t r = 0; r < records; ++r) {
-        count += image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0 ? 1 : 0;
-    }
-    return count;
-}

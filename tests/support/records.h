@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-// Builds images of .3D records for the tests.
+// Builds images of .3D records for the tests and the fuzzers, and says what the pass must
+// make of them: written out from the file format alone, without the tool's code.
 
 using bytes = std::vector<unsigned char>;
 
@@ -35,7 +36,32 @@ inline std::int16_t value_at(const bytes& image, std::size_t record, std::size_t
     return static_cast<std::int16_t>(image[at] | (image[at + 1] << 8));
 }
 
-constexpr std::uint16_t S = 0x0053, P = 0x0050, L = 0x004C;
+// The three kinds of record, as the file format gives them (the tests do not take them
+// from the tool's own header).
+constexpr std::uint16_t s_kind = 0x0053, p_kind = 0x0050, l_kind = 0x004C;
+
+// The first record of unknown kind, or the count of whole records when there is none.
+inline std::size_t first_bad_record(const bytes& image, std::size_t n)
+{
+    std::size_t r = 0;
+    for (; r < n / 12; ++r) {
+        const auto kind = static_cast<unsigned>(image[r * 12 + 6] | (image[r * 12 + 7] << 8));
+        if (kind != s_kind && kind != p_kind && kind != l_kind) {
+            break;
+        }
+    }
+    return r;
+}
+
+// The S records among the first records.
+inline unsigned polygon_count(const bytes& image, std::size_t records)
+{
+    unsigned count = 0;
+    for (std::size_t r = 0; r < records; ++r) {
+        count += image[r * 12 + 6] == 0x53 && image[r * 12 + 7] == 0 ? 1u : 0u;
+    }
+    return count;
+}
 
 // The image with the values of every S record among its first records negated.
 inline bytes turned_over(bytes image, std::size_t records = SIZE_MAX)

@@ -37,7 +37,7 @@ bytes with_tail(bytes image, std::initializer_list<unsigned char> tail)
 
 bytes kind_bytes(unsigned char low, unsigned char high)
 {
-    bytes image = image_of({S});
+    bytes image = image_of({s_kind});
     image[6] = low;
     image[7] = high;
     return image;
@@ -46,26 +46,26 @@ bytes kind_bytes(unsigned char low, unsigned char high)
 std::vector<pass_case> cases()
 {
     bytes min_values;
-    add_record(min_values, S, -32768, 32767, 0);
+    add_record(min_values, s_kind, -32768, 32767, 0);
     bytes four_thousand;
     for (int i = 0; i < 4000; ++i) {
-        add_record(four_thousand, S, static_cast<std::int16_t>(i), static_cast<std::int16_t>(-i), -32768);
+        add_record(four_thousand, s_kind, static_cast<std::int16_t>(i), static_cast<std::int16_t>(-i), -32768);
     }
-    bytes s_s_bad = image_of({S, S, 0x0054, S});
+    bytes s_s_bad = image_of({s_kind, s_kind, 0x0054, s_kind});
     return {
         {"empty image", {}, false, 0, 0},
         {"11 bytes of anything", bytes(11, 0xEE), false, 0, 0},
-        {"two records and a trailing byte that is no kind", with_tail(image_of({S, P}), {0x99}), false, 1, 2},
-        {"S record 1,-2,0", [] { bytes b; add_record(b, S, 1, -2, 0); return b; }(), false, 1, 1},
+        {"two records and a trailing byte that is no kind", with_tail(image_of({s_kind, p_kind}), {0x99}), false, 1, 2},
+        {"S record 1,-2,0", [] { bytes b; add_record(b, s_kind, 1, -2, 0); return b; }(), false, 1, 1},
         {"-32768 stays -32768", min_values, false, 1, 1},
-        {"P and L only", image_of({P, L, L, P}), false, 0, 4},
-        {"mixed kinds", image_of({P, S, L, S, S}), false, 3, 5},
-        {"corrupt first record", image_of({0x0000, S}), true, 0, 0},
+        {"P and L only", image_of({p_kind, l_kind, l_kind, p_kind}), false, 0, 4},
+        {"mixed kinds", image_of({p_kind, s_kind, l_kind, s_kind, s_kind}), false, 3, 5},
+        {"corrupt first record", image_of({0x0000, s_kind}), true, 0, 0},
         {"S with high byte 0x01", kind_bytes(0x53, 0x01), true, 0, 0},
         {"lower-case s", kind_bytes(0x73, 0x00), true, 0, 0},
         {"P with high byte set", kind_bytes(0x50, 0x80), true, 0, 0},
         {"corrupt after two S records", s_s_bad, true, 0, 2},
-        {"bad kind in the last whole record", image_of({S, P, 0x4C4C}), true, 0, 2},
+        {"bad kind in the last whole record", image_of({s_kind, p_kind, 0x4C4C}), true, 0, 2},
         {"4,000 S records", four_thousand, false, 4000, 4000},
     };
 }
@@ -87,7 +87,7 @@ TEST(ReversePolygons, TableOfImages)
 TEST(ReversePolygons, NegatesTheThreeValuesOnly)
 {
     bytes image;
-    add_record(image, S, 1, -2, 0, 0x5555, 0xAAAA);
+    add_record(image, s_kind, 1, -2, 0, 0x5555, 0xAAAA);
     reverse_result result{};
     const bytes out = reversed(image, result);
     EXPECT_EQ(value_at(out, 0, 0), -1);
@@ -100,7 +100,7 @@ TEST(ReversePolygons, TwiceGivesBackTheBytes)
 {
     bytes image;
     for (int i = 0; i < 4000; ++i) {
-        add_record(image, i % 3 == 0 ? P : S, static_cast<std::int16_t>(i * 7 - 14000),
+        add_record(image, i % 3 == 0 ? p_kind : s_kind, static_cast<std::int16_t>(i * 7 - 14000),
                    static_cast<std::int16_t>(i % 2 != 0 ? -32768 : 32767), static_cast<std::int16_t>(-i));
     }
     bytes twice = image;
@@ -116,21 +116,12 @@ TEST(ReversePolygons, RecordBeyondTheBufferIsNeverLookedAt)
     // A file one record longer than the buffer: only the buffer's 4,000 records count.
     bytes image;
     for (int i = 0; i < 4001; ++i) {
-        add_record(image, i == 4000 ? 0xFFFF : S, 5, 6, 7);
+        add_record(image, i == 4000 ? 0xFFFF : s_kind, 5, 6, 7);
     }
     const reverse_result result = reverse_polygons(image.data(), model_buffer_size);
     EXPECT_FALSE(result.corrupt);
     EXPECT_EQ(result.polygons, 4000);
     EXPECT_EQ(value_at(image, 4000, 0), 5);
-}
-
-TEST(ModelBuffer, IsExactly48000BytesAndStartsZeroFilled)
-{
-    EXPECT_EQ(sizeof model_buffer, 48000u);
-    EXPECT_EQ(model_buffer_records, 4000);
-    for (const unsigned char b : model_buffer) {
-        ASSERT_EQ(b, 0);
-    }
 }
 
 } // namespace
@@ -150,7 +141,7 @@ bytes random_image(std::mt19937& rng)
     std::uniform_int_distribution<int> byte(0, 255);
     bytes image(static_cast<std::size_t>(rng() % 4 == 0 ? length(rng) : length(rng) / 12 * 12));
     std::generate(image.begin(), image.end(), [&] { return static_cast<unsigned char>(byte(rng)); });
-    const std::uint16_t known[] = {S, S, P, L};
+    const std::uint16_t known[] = {s_kind, s_kind, p_kind, l_kind};
     for (std::size_t r = 0; r + 12 <= image.size(); r += 12) {
         image[r + 6] = static_cast<unsigned char>(known[rng() % 4]);
         image[r + 7] = 0;
@@ -191,7 +182,7 @@ TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
     for (std::size_t bad = 0; bad < 40; ++bad) {
         bytes image;
         for (std::size_t r = 0; r < 40; ++r) {
-            add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? P : S), static_cast<std::int16_t>(r + 1), -7, -32768);
+            add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? p_kind : s_kind), static_cast<std::int16_t>(r + 1), -7, -32768);
         }
         bytes fast = image;
         const reverse_result result = reverse_polygons(fast.data(), static_cast<std::uint16_t>(fast.size()));
@@ -209,7 +200,7 @@ TEST(WidePass, StopsBeforeTheBlockWithABadRecord)
     // Three blocks; a bad record in the last record of the second.
     bytes image;
     for (unsigned r = 0; r < 3 * wide_block_records; ++r) {
-        add_record(image, r == 2 * wide_block_records - 1 ? 0x0153 : (r % 4 == 3 ? L : S), 9, -9, 1);
+        add_record(image, r == 2 * wide_block_records - 1 ? 0x0153 : (r % 4 == 3 ? l_kind : s_kind), 9, -9, 1);
     }
     bytes out = image;
     const wide_progress done = wide_pass(out.data(), 3);

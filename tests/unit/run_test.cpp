@@ -29,7 +29,7 @@ void expect_closed(const run_outcome& r)
 }
 
 const bytes two_polygons = [] {
-    bytes b = image_of({S, P, L, S, L});
+    bytes b = image_of({s_kind, p_kind, l_kind, s_kind, l_kind});
     return b;
 }();
 
@@ -79,7 +79,7 @@ struct failure_case {
 
 std::vector<failure_case> failure_cases()
 {
-    bytes corrupt = image_of({S, S, 0x0073, S});
+    bytes corrupt = image_of({s_kind, s_kind, 0x0073, s_kind});
     auto faulty = [](fake_system sys, std::vector<fake_fault> faults) {
         sys.faults = std::move(faults);
         return sys;
@@ -167,7 +167,7 @@ TEST(Run, FailureTable)
 
 TEST(Run, CorruptImageIsNeverWritten)
 {
-    for (const bytes& image : {image_of({0x0000}), image_of({S, S, 0x5300}), image_of({P, L, S, 0x004D})}) {
+    for (const bytes& image : {image_of({0x0000}), image_of({s_kind, s_kind, 0x5300}), image_of({p_kind, l_kind, s_kind, 0x004D})}) {
         const run_outcome r = run_tool(with_file("CAR.3d", image), {"FCW", "CAR.3d"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.sys.writes, 0);
@@ -232,7 +232,7 @@ TEST(Run, OnlyTheFirst48000BytesAreTouched)
 {
     bytes image;
     for (int i = 0; i < 4001; ++i) {
-        add_record(image, i == 4000 ? 0x7777 : S, 1, 2, 3);
+        add_record(image, i == 4000 ? 0x7777 : s_kind, 1, 2, 3);
     }
     const run_outcome r = run_tool(with_file("BIG.3d", image), {"FCW", "BIG.3d"});
     EXPECT_EQ(r.status, 0);

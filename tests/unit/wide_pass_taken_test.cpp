@@ -32,7 +32,7 @@ TEST(WidePass, TakenExactlyWhereTheProcessorHasAvx2)
 #if defined(FCW_WIDE_PASS)
     bytes image;
     for (int i = 0; i < 4000; ++i) {
-        add_record(image, S, 1, 2, 3);
+        add_record(image, s_kind, 1, 2, 3);
     }
     const bytes want = turned_over(image);
     const reverse_result result = reverse_polygons(image.data(), static_cast<std::uint16_t>(image.size()));
