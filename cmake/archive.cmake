@@ -1,6 +1,7 @@
 # fcw_archive(NAME ENTRIES...): a target "archive" that makes ${NAME}.zip in the build
-# folder. Each entry is TARGET:<target>=<name in the archive>, TEXT:<source>=<name>, or
-# TEXT932:<source>=<name> (a text in code page 932). Texts get CR LF line ends. Entries
+# folder. Each entry is TARGET:<target>=<name in the archive>, FILE:<file in the build
+# folder>=<name>, TEXT:<source>=<name>, or TEXT932:<source>=<name> (a text in code page
+# 932). Texts get CR LF line ends. Entries
 # carry the release time (see the top CMakeLists.txt) and nothing of the machine that
 # made them (cmake -E tar would store the files' access and change times), so the
 # archive's bytes depend on its contents alone. Needs perl and its IO::Compress.
@@ -18,6 +19,9 @@ function(fcw_archive name)
     if(kind STREQUAL "TARGET")
       list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${from}> ${stage}/${to})
       list(APPEND depends ${from})
+    elseif(kind STREQUAL "FILE")
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/${from} ${stage}/${to})
+      list(APPEND depends ${PROJECT_BINARY_DIR}/${from})
     else()
       set(encoding utf-8)
       if(kind STREQUAL "TEXT932")

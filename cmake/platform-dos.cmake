@@ -1,7 +1,7 @@
 # MS-DOS: FCW.COM, a .COM program for a 386 or later, built by the host's g++ in 16-bit
 # mode with no C library (see cmake/toolchain-dos.cmake): the start-up, a small runtime
 # and the INT 21h services are the tool's own. Shift_JIS messages, as on a Japanese DOS.
-set(fcw_platform_sources platform/dos/services.cpp platform/dos/startup.cpp platform/dos/runtime.cpp)
+set(fcw_platform_sources platform/dos/services.cpp platform/dos/startup.cpp platform/freestanding/runtime.cpp)
 set(fcw_platform_main tool/main.cpp)
 set(fcw_encodings shift_jis)
 set(fcw_wide_pass_possible OFF)

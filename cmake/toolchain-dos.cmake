@@ -11,7 +11,7 @@ execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
 set(CMAKE_CXX_FLAGS_INIT
   "-m16 -march=i386 -ffreestanding -fno-pic -fno-asynchronous-unwind-tables -fno-stack-protector -mpreferred-stack-boundary=2 -mregparm=3 \
 -fno-threadsafe-statics -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections \
--nostdinc -isystem ${fcw_gcc_include} -isystem ${CMAKE_CURRENT_LIST_DIR}/../platform/dos/include")
+-nostdinc -isystem ${fcw_gcc_include} -isystem ${CMAKE_CURRENT_LIST_DIR}/../platform/freestanding/include")
 # Small code; and data aligned only as the ABI asks (not to 32 bytes for vectors).
 set(CMAKE_CXX_FLAGS_RELEASE "-Os -malign-data=abi -DNDEBUG" CACHE STRING "Release flags: small code" FORCE)
 set(CMAKE_EXE_LINKER_FLAGS_INIT

@@ -32,7 +32,7 @@ configure dos
 mkdir -p "$work/dos"
 sed -e 's/ -fno-tree-loop-distribute-patterns//g' -e 's/ -mpreferred-stack-boundary=2//g' -e 's/ -malign-data=abi//g' \
     build/dos/compile_commands.json >"$work/dos/compile_commands.json"
-tidy "$work/dos" platform/dos/*.cpp
+tidy "$work/dos" platform/dos/*.cpp platform/freestanding/*.cpp
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     configure windows
     # clang is told the target and the C++ headers of MinGW-w64's g++, which it does
@@ -44,6 +44,9 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
              sed -n '/^#include <...> search starts here:/,/^End of search list./{/^ .*c++/s/^ //p}')
     tidy build/windows --extra-arg=--target=x86_64-w64-mingw32 "${mingw_includes[@]}" platform/windows/*.cpp
 fi
+
+configure web
+tidy build/web platform/web/*.cpp
 
 echo "cppcheck: model tool platform tests fuzz bench"
 if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr \

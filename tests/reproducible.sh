@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The same commit built twice, from copies of the sources in two folders of different
 # names, at two different times, with SOURCE_DATE_EPOCH set as reproducible-builds.org
-# asks: fcw, its .deb, FCW.COM, fcw.exe and the release archives must be the same bytes,
-# and none may hold the path of its build.
+# asks: fcw, its .deb, FCW.COM, fcw.exe, fcw.html and the release archives must be the
+# same bytes, and none may hold the path of its build.
 # usage: reproducible.sh
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +13,7 @@ source "$top/tests/lib.sh"
 export SOURCE_DATE_EPOCH=1797724800
 
 artifacts=(build/release/fcw build/release/fcw_0.00_amd64.deb build/dos/FCW.COM build/dos/fcw-0.00-dos.zip
-           build/windows/fcw.exe build/windows/fcw-0.00-windows.zip)
+           build/windows/fcw.exe build/windows/fcw-0.00-windows.zip build/web/fcw.html build/web/fcw-0.00-web.zip)
 
 # build FOLDER: a copy of the sources in FOLDER, and every release build of it.
 build() {
@@ -22,7 +22,8 @@ build() {
     (cd "$1" &&
         cmake --workflow --preset release && (cd build/release && cpack -G DEB) &&
         cmake --workflow --preset dos && cmake --build --preset dos --target archive &&
-        cmake --workflow --preset windows && cmake --build --preset windows --target archive) \
+        cmake --workflow --preset windows && cmake --build --preset windows --target archive &&
+        cmake --workflow --preset web && cmake --build --preset web --target archive) \
         >"$1.log" 2>&1
 }
 

@@ -1,4 +1,5 @@
-// What g++ may call even in a freestanding build: the DOS build has no C library.
+// What the compiler may call even in a freestanding build (MS-DOS, the web), which has
+// no C library.
 
 #include <cstddef>
 

@@ -1,0 +1,125 @@
+// The web page's services: the tool's one file is the file the user chose, held in
+// memory (see page.h and module.cpp), and standard output gathers the messages, in
+// UTF-8, for the page to show.
+
+#include "platform/platform.h"
+
+#include "page.h"
+
+namespace {
+
+unsigned position;
+bool file_is_open;
+
+constexpr int the_handle = 3;
+
+bool is_chosen_name(const char* name)
+{
+    unsigned i = 0;
+    for (; name[i] != '\0' && page_name[i] != '\0'; ++i) {
+        if (name[i] != page_name[i]) {
+            return false;
+        }
+    }
+    return name[i] == page_name[i];
+}
+
+bool is_open(int handle)
+{
+    return handle == the_handle && file_is_open;
+}
+
+} // namespace
+
+void platform_start() {}
+
+bool console_crlf()
+{
+    return false;
+}
+
+// The page shows the messages as lines of a log: a name's control bytes could fake one.
+bool console_is_terminal()
+{
+    return true;
+}
+
+bool file_names_case_sensitive()
+{
+    return true;
+}
+
+// The one file opens under the name it was chosen by, as a file on disk would.
+int file_open(const char* name, bool& missing)
+{
+    missing = !is_chosen_name(name);
+    if (missing || file_is_open) {
+        return -1;
+    }
+    file_is_open = true;
+    position = 0;
+    return the_handle;
+}
+
+int file_read(int handle, unsigned char* buffer, unsigned n)
+{
+    if (!is_open(handle)) {
+        return -1;
+    }
+    unsigned got = 0;
+    for (; got < n && position < page_file_length; ++got) {
+        buffer[got] = page_file[position++];
+    }
+    return static_cast<int>(got);
+}
+
+int file_rewind(int handle)
+{
+    if (!is_open(handle)) {
+        return -1;
+    }
+    position = 0;
+    return 0;
+}
+
+int file_write(int handle, const unsigned char* buffer, unsigned n)
+{
+    // The tool writes back what it read, where it read it: never past it.
+    if (!is_open(handle) || n > page_file_length - position) {
+        return -1;
+    }
+    for (unsigned i = 0; i < n; ++i) {
+        page_file[position++] = buffer[i];
+    }
+    return static_cast<int>(n);
+}
+
+int file_flush(int handle)
+{
+    return is_open(handle) ? 0 : -1;
+}
+
+int file_close(int handle)
+{
+    if (!is_open(handle)) {
+        return -1;
+    }
+    file_is_open = false;
+    return 0;
+}
+
+// A page has no requests to stop: closing it ends everything at once, and the file on
+// disk is changed only after a run, by the page.
+void interrupts_hold() {}
+void interrupts_release() {}
+
+int console_write(const char* text, unsigned n)
+{
+    if (n > page_output_room - page_output_used) {
+        n = page_output_room - page_output_used;
+    }
+    for (unsigned i = 0; i < n; ++i) {
+        page_output[page_output_used++] = text[i];
+    }
+    return n == 0 ? -1 : static_cast<int>(n);
+}
