@@ -9,6 +9,10 @@ set(fcw_wide_pass_possible OFF)
 macro(fcw_platform_targets)
   set_target_properties(fcw PROPERTIES OUTPUT_NAME FCW SUFFIX .COM
     LINK_DEPENDS ${PROJECT_SOURCE_DIR}/platform/dos/com.ld)
-  # The release archive, with DOS's 8.3 names and its texts as a Japanese DOS reads them.
-  fcw_archive(fcw-${PROJECT_VERSION}-dos TARGET:fcw=FCW.COM TEXT932:doc/FCW.TXT=FCW.TXT TEXT:LICENSE=LICENSE.TXT)
+  # The release archive, with DOS's 8.3 names and its texts as a Japanese DOS reads them,
+  # and the web page, for a machine with a browser beside the DOS one.
+  fcw_web_page()
+  fcw_archive(fcw-${PROJECT_VERSION}-dos TARGET:fcw=FCW.COM TEXT932:doc/FCW.TXT=FCW.TXT TEXT:LICENSE=LICENSE.TXT
+              FILE:web-page/fcw.html=FCW.HTM)
+  add_dependencies(archive web_page)
 endmacro()

@@ -11,6 +11,9 @@ macro(fcw_platform_targets)
   # wmain is the entry point; the PE header carries no time, so two builds of one
   # commit are the same bytes.
   target_link_options(fcw PRIVATE -municode LINKER:--no-insert-timestamp)
+  # The release archive, with the web page beside the tool.
+  fcw_web_page()
   fcw_archive(fcw-${PROJECT_VERSION}-windows TARGET:fcw=fcw.exe TEXT:doc/README-windows.txt=README.txt
-              TEXT:LICENSE=LICENSE.txt)
+              TEXT:LICENSE=LICENSE.txt FILE:web-page/fcw.html=fcw.html)
+  add_dependencies(archive web_page)
 endmacro()

@@ -40,4 +40,8 @@ for a in "${artifacts[@]}"; do
     check "$a: no build path in it" not grep -q -a -e "$first" -e "$work" "$first/$a"
 done
 
+for a in build/dos/web-page/fcw.html build/windows/web-page/fcw.html; do
+    check "$a, the page in an archive: the web build's" same "$first/$a" "$first/build/web/fcw.html"
+done
+
 summary "reproducible builds"

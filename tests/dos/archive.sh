@@ -14,7 +14,8 @@ encoding=shift_jis crlf=yes
 source "$here/../lib.sh"
 
 cmake -E tar xf "$zip"
-check "archive: FCW.COM, FCW.TXT and LICENSE.TXT" is "$(ls | tr '\n' ' ')" "FCW.COM FCW.TXT LICENSE.TXT "
+check "archive: FCW.COM, FCW.HTM, FCW.TXT and LICENSE.TXT" is "$(ls | tr '\n' ' ')" "FCW.COM FCW.HTM FCW.TXT LICENSE.TXT "
+check "FCW.HTM: the web page, with the tool in it" grep -q "WebAssembly.compile" FCW.HTM
 for f in *; do
     check "$f: an 8.3 name in capitals" bash -c '[[ $1 =~ ^[A-Z0-9_]{1,8}(\.[A-Z0-9_]{1,3})?$ ]]' _ "$f"
 done

@@ -34,10 +34,10 @@ function record(kind, v0, v1, v2) {
     b.writeUInt16LE(0xbeef, 10);
     return b;
 }
-const S = 0x0053, P = 0x0050, L = 0x004c;
+const s_kind = 0x0053, p_kind = 0x0050;
 const cube = fs.readFileSync(path.join(__dirname, "../../examples/cube.3d"));
-const big = Buffer.concat([...Array.from({length: 4000}, (_, i) => record(i % 3 ? S : P, i, -i, 7)), record(0x7a7a, 1, 2, 3)]);
-const corrupt = Buffer.concat([record(S, 1, 2, 3), record(S, 4, 5, 6), record(0x0153, 7, 8, 9)]);
+const big = Buffer.concat([...Array.from({length: 4000}, (_, i) => record(i % 3 ? s_kind : p_kind, i, -i, 7)), record(0x7a7a, 1, 2, 3)]);
+const corrupt = Buffer.concat([record(s_kind, 1, 2, 3), record(s_kind, 4, 5, 6), record(0x0153, 7, 8, 9)]);
 
 // The POSIX build's answer for one file: its output, status and the bytes it leaves.
 function posix(name, bytes) {

@@ -18,7 +18,8 @@ source "$here/../lib.sh"
 mkdir "$work/files"
 cd "$work/files" || exit 1
 cmake -E tar xf "$zip"
-check "archive: fcw.exe, LICENSE.txt and README.txt" is "$(ls | tr '\n' ' ')" "LICENSE.txt README.txt fcw.exe "
+check "archive: fcw.exe, fcw.html, LICENSE.txt and README.txt" is "$(ls | tr '\n' ' ')" "LICENSE.txt README.txt fcw.exe fcw.html "
+check "fcw.html: the web page, with the tool in it" grep -q "WebAssembly.compile" fcw.html
 for f in README.txt LICENSE.txt; do
     check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0
 done
