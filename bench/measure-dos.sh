@@ -14,6 +14,8 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 # shellcheck source=tests/lib.sh
 source "$top/tests/lib.sh"
+# shellcheck source=tests/dos/cases.sh
+source "$top/tests/dos/cases.sh"
 
 cp "$com" FCW.COM
 printf '\xb8\x00\x4c\xcd\x21' >EMPTY.COM   # mov ax, 4C00h; int 21h
@@ -32,25 +34,10 @@ for c in "NONE" "EMPTY EMPTY" "BIG FCW BIG.3D" "CUBE FCW CUBE.3D"; do
         printf 'EXIT\r\n'
     } >"$name.BAT"
 done
-cat >dosbox.conf <<'CONF'
-[sdl]
-output=surface
-[dosbox]
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=fixed 3000
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-CONF
 session_ms() {
     local start end
     start=$(date +%s%N)
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 \
-        dosbox -conf dosbox.conf -c "mount c \"$work\"" -c "c:" -c "$1.BAT" >/dev/null 2>&1
+    dosbox "$1.BAT" "fixed 3000"
     end=$(date +%s%N)
     echo $(((end - start) / 1000000))
 }

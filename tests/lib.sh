@@ -60,6 +60,17 @@ S=0x0053 P=0x0050 L=0x004C
 sample() { rec $P 10 20 30; rec $S 1 -2 0; rec $L 0 1 0; rec $S -32768 32767 -1; rec $P -5 -6 -7; }
 sample_turned() { rec $P 10 20 30; rec $S -1 2 0; rec $L 0 1 0; rec $S -32768 -32767 1; rec $P -5 -6 -7; }
 
+# enter_scratch: a folder of the suite's own (work), removed when the suite ends, holding
+# the sample model and its turned form (sample.bin, turned.bin); the suite runs in it.
+enter_scratch() {
+    work=$(mktemp -d)
+    chmod 755 "$work" # open to the user a test drops to
+    trap 'rm -rf "$work"' EXIT
+    cd "$work" || exit 1
+    sample >sample.bin
+    sample_turned >turned.bin
+}
+
 same() { cmp -s "$1" "$2"; }
 is() { [ "$1" = "$2" ]; }
 not() { ! "$@"; }

@@ -12,6 +12,8 @@ cd "$work" || exit 1
 encoding=shift_jis crlf=yes
 # shellcheck source=tests/lib.sh
 source "$here/../lib.sh"
+# shellcheck source=tests/dos/cases.sh
+source "$here/cases.sh"
 
 cmake -E tar xf "$zip"
 check "archive: FCW.COM, FCW.HTM, FCW.TXT and LICENSE.TXT" is "$(ls | tr '\n' ' ')" "FCW.COM FCW.HTM FCW.TXT LICENSE.TXT "
@@ -28,18 +30,7 @@ check "FCW.TXT: every message of the tool" bash -c \
 
 cp "$top/examples/cube.3d" CUBE.3D
 printf '%s\r\n' "@ECHO OFF" "FCW CUBE > CUBE.OUT" "EXIT" >RUN.BAT
-cat >dosbox.conf <<'CONF'
-[sdl]
-output=surface
-[cpu]
-core=normal
-cputype=386
-cycles=max
-[mixer]
-nosound=true
-CONF
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
-    dosbox -conf dosbox.conf -c "mount c \"$work\"" -c "c:" -c "RUN.BAT" >dosbox.log 2>&1
+dosbox RUN.BAT
 expect_output want "$M1" "" "$M4" CUBE.3d "$M5" 312 "$M7" 6 "$M8" 312 "$M9" ""
 check "the archive's FCW.COM in DOSBox: messages" same CUBE.OUT want
 check "the archive's FCW.COM in DOSBox: the cube turned over" not same CUBE.3D "$top/examples/cube.3d"

@@ -8,6 +8,29 @@
 # whole batch, not one a case: DOSBox-X (as the emulators package builds it) now and then
 # fails to create a redirection's file and then stops on a program's exit.
 
+# dosbox BATCH [CYCLES]: runs BATCH of the current folder in DOSBox (a 386, headless,
+# silent; CYCLES "max" unless given, or "fixed N"), the folder as drive C:, for at most
+# two minutes. Returns DOSBox's status: not 0 when it hung.
+dosbox() {
+    cat >dosbox.conf <<CONF
+[sdl]
+fullscreen=false
+output=surface
+[dosbox]
+memsize=16
+[cpu]
+core=normal
+cputype=386
+cycles=${2:-max}
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+CONF
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 \
+        "$(type -P dosbox)" -conf dosbox.conf -c "mount c \"$PWD\"" -c "c:" -c "$1" >dosbox.log 2>&1
+}
+
 # One case a line: ID | command tail | status | messages, as pairs of a message and its
 # argument (- for none) | files, as NAME=WANT (the same bytes as WANT) or NAME=empty.
 dos_cases=(
@@ -84,14 +107,14 @@ dos_check() {
         IFS='|' read -r id tail status messages files <<<"$row"
         # shellcheck disable=SC2086
         set -- $messages
-        local spec=()
+        local expected=()
         while [ $# -gt 1 ]; do
             local text=${!1} arg=$2
             [ "$arg" = - ] && arg=
-            spec+=("$text" "$arg")
+            expected+=("$text" "$arg")
             shift 2
         done
-        expect_output want "${spec[@]}"
+        expect_output want "${expected[@]}"
         check "$label $id: messages" same "$id.OUT" want
         check "$label $id: status $status" is "$(tr -d ' \r\n' <"$id.ST" 2>/dev/null)" "$status"
         for file in $files; do

@@ -19,24 +19,7 @@ cp "$com" FCW.COM
 dos_prepare
 printf 'EXIT\r\n' >>RUN.BAT
 
-cat >dosbox.conf <<'CONF'
-[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-CONF
-
-SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 \
-    dosbox -conf dosbox.conf -c "mount c \"$work\"" -c "c:" -c "RUN.BAT" >dosbox.log 2>&1
+dosbox RUN.BAT
 check "DOSBox ran to the end of the batch (no hang)" is "$?" 0
 dos_check DOSBox
 

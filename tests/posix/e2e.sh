@@ -6,15 +6,9 @@ fcw=$(realpath "$1")
 encoding=${2:-utf-8}
 use_valgrind=${3:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
-sample >sample.bin
-sample_turned >turned.bin
+enter_scratch
 
 # run ARGS...: runs fcw, leaving its output in out and its status in status.
 run() {

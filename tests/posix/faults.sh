@@ -8,15 +8,9 @@ fcw=$(realpath "$1")
 shim=$(realpath "$2")
 encoding=${3:-utf-8}
 here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-chmod 755 "$work"
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
-sample >sample.bin
-sample_turned >turned.bin
+enter_scratch
 repeat sample.bin 800 >big.bin   # 48,000 bytes: 4,000 records
 repeat turned.bin 800 >big.turned
 
@@ -52,17 +46,16 @@ check "device fails for good: status 1" is "$status" 1
 check "device fails for good: no byte beyond the failure changed" same BIG.3d big.half
 
 # A flush that fails: the file is put back; when the second flush fails too, M11.
-cp big.bin BIG.3d
-faulty "path=BIG.3d flush_fail=1" BIG.3d
-expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M10" ""
-check "flush fails: M10" same out want
-check "flush fails: status 1" is "$status" 1
-check "flush fails: the file is as it was" same BIG.3d big.bin
-cp big.bin BIG.3d
-faulty "path=BIG.3d flush_fail=2" BIG.3d
-expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M11" ""
-check "flush fails twice: M11" same out want
-check "flush fails twice: status 1" is "$status" 1
+for c in "1 M10 flush fails" "2 M11 flush fails twice"; do
+    set -- $c
+    fails=$1 message=${!2}; shift 2
+    cp big.bin BIG.3d
+    faulty "path=BIG.3d flush_fail=$fails" BIG.3d
+    expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$message" ""
+    check "$*: message 8, then ${message%%.*}" same out want
+    check "$*: status 1" is "$status" 1
+    [ "$fails" = 1 ] && check "$*: the file is as it was" same BIG.3d big.bin
+done
 
 # A close that fails: success is not claimed.
 cp sample.bin CAR.3d

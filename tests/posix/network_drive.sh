@@ -8,8 +8,9 @@ fcw=$(realpath "$1")
 testfs=$(realpath "$2")
 encoding=${3:-utf-8}
 here=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-chmod 755 "$work"
+# shellcheck source=tests/lib.sh
+source "$here/lib.sh"
+enter_scratch
 mnt=$work/mnt
 cleanup() {
     fusermount3 -u "$mnt" 2>/dev/null || umount "$mnt" 2>/dev/null
@@ -17,12 +18,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-cd "$work" || exit 1
-
-# shellcheck source=tests/lib.sh
-source "$here/lib.sh"
-sample >sample.bin
-sample_turned >turned.bin
 mkdir seed "$mnt"
 cp sample.bin seed/ZERO.3d
 cp sample.bin seed/CLOSE.3d
