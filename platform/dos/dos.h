@@ -16,7 +16,6 @@ inline bool dos(dos_regs& r)
     bool carry;
     asm volatile("int $0x21" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry) : : "memory");
     r.ax = static_cast<std::uint16_t>(eax);
-    r.cx = static_cast<std::uint16_t>(ecx);
     r.dx = static_cast<std::uint16_t>(edx);
     return !carry;
 }
