@@ -85,10 +85,11 @@ check "DIRONLY.3d is a folder: refused, not passed over for DIRONLY.3D" same out
 check "DIRONLY.3d is a folder: DIRONLY.3D untouched" same DIRONLY.3D sample.bin
 
 # A name's control bytes could act on a terminal: there they are shown as '?'. In a file
-# or pipe the name is kept byte for byte.
+# or pipe the name is kept byte for byte. script(1) runs the command with $SHELL, which
+# must be bash for printf %q's $'...' quoting.
 evil=$'evil\e[2J\nfake'
 cp sample.bin "$evil.3d"
-script -qc "$(printf '%q ' "$fcw" "$evil")" /dev/null </dev/null >tty.out 2>&1
+SHELL=$BASH script -qc "$(printf '%q ' "$fcw" "$evil")" /dev/null </dev/null >tty.out 2>&1
 tr -d '\r' <tty.out >tty.lf
 normal_run 'evil?[2J?fake.3d'
 check "control bytes in a name, on a terminal: shown as ?" same tty.lf want

@@ -149,11 +149,12 @@ for length in $(seq 462 478); do
 done
 
 # on_console ARGS...: runs fcw.exe on a console, as Wine shows one on a terminal (in
-# UTF-8); script(1) gives it the terminal. What the console showed is left in tty.out.
+# UTF-8); script(1) gives it the terminal. script runs the command with $SHELL, which
+# must be bash for the $'...' quoting of printf %q (CI's SHELL may be /bin/sh). What the console showed is left in tty.out.
 on_console() {
     local command
     command=$(printf '%q ' "$loader" fcw.exe "$@")
-    timeout 60 script -qc "$command" /dev/null </dev/null >tty.raw 2>&1
+    SHELL=$BASH timeout 60 script -qc "$command" /dev/null </dev/null >tty.raw 2>&1
     sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[][()][^\x07]*\x07\?//g' -e 's/\r//g' tty.raw >tty.out
 }
 
