@@ -20,6 +20,16 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# Wine takes the arguments' and the terminal's encoding from the locale: UTF-8 unless a
+# case asks for another (wine_locale=NAME, from the locales made below).
+export LC_ALL=C.UTF-8
+in_locale() {
+    if [ -n "${wine_locale:-}" ]; then
+        env LOCPATH="$work/locale" LC_ALL="$wine_locale" "$@"
+    else
+        "$@"
+    fi
+}
 encoding=shift_jis crlf=yes
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
@@ -33,7 +43,7 @@ cp "$exe" fcw.exe
 cp "$hold_open" hold_open.exe
 
 run() { # run ARGS...: output in out, status in status
-    timeout 60 "$loader" fcw.exe "$@" >out 2>/dev/null
+    in_locale timeout 60 "$loader" fcw.exe "$@" >out 2>/dev/null
     status=$?
 }
 sample >sample.bin
@@ -154,7 +164,7 @@ done
 on_console() {
     local command
     command=$(printf '%q ' "$loader" fcw.exe "$@")
-    SHELL=$BASH timeout 60 script -qc "$command" /dev/null </dev/null >tty.raw 2>&1
+    SHELL=$BASH in_locale timeout 60 script -qc "$command" /dev/null </dev/null >tty.raw 2>&1
     sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[][()][^\x07]*\x07\?//g' -e 's/\r//g' tty.raw >tty.out
 }
 
@@ -178,7 +188,7 @@ for locale in en_US.UTF-8 ja_JP.UTF-8; do
         arg=$1 file=$2 other=$3 shown=$4
         cp sample.bin "$file"
         [ "$other" = - ] || cp sample.bin "$other"
-        LOCPATH=$work/locale LC_ALL=$locale run "$arg"
+        wine_locale=$locale run "$arg"
         expect_output want "$M1" "" "$M4" "$shown" "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
         check "$locale, $arg: shown in code page 932" same out want
         check "$locale, $arg: $file turned over" same "$file" turned.bin
@@ -190,7 +200,7 @@ done
 # On a console a name is shown as it is; its control characters as '?'. A name long
 # enough to be refused, of three-byte characters, is shown whole (nothing split).
 cp sample.bin café.3d
-LOCPATH=$work/locale LC_ALL=ja_JP.UTF-8 on_console café.3d
+wine_locale=ja_JP.UTF-8 on_console café.3d
 encoding=utf-8 crlf=no expect_output want "$M1" "" "$M4" café.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
 check "console: café.3d shown as it is" same tty.out want
 on_console $'evil\e[2J\nname'
