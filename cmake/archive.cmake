@@ -1,10 +1,10 @@
 # fcw_archive(NAME ENTRIES...): a target "archive" that makes ${NAME}.zip in the build
 # folder. Each entry is TARGET:<target>=<name in the archive>, FILE:<file in the build
 # folder>=<name>, TEXT:<source>=<name>, or TEXT932:<source>=<name> (a text in code page
-# 932). Texts get CR LF line ends. Entries
-# carry the release time (see the top CMakeLists.txt) and nothing of the machine that
-# made them (cmake -E tar would store the files' access and change times), so the
-# archive's bytes depend on its contents alone. Needs perl and its IO::Compress.
+# 932). Texts get CR LF line ends. Entries carry the release time (see the top
+# CMakeLists.txt) and nothing of the machine that made them (cmake -E tar would store
+# the files' access and change times), so the archive's bytes depend on its contents
+# alone. Needs perl and its IO::Compress.
 function(fcw_archive name)
   set(stage ${PROJECT_BINARY_DIR}/${name})
   set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} COMMAND ${CMAKE_COMMAND} -E make_directory ${stage})

@@ -78,8 +78,8 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
         e.writes_allowed = 0;
         return e;
     }
-    // write_out(from, count, nth): the bytes the write requests from call nth on put out
-    // of count bytes of from; nth is left at the next call.
+    // write_out(from, count): how many of count bytes of from the write requests put out,
+    // from the next planned request on (writes is left at the one after them).
     int writes = 0;
     const auto write_out = [&](const bytes& from, std::size_t count) {
         std::size_t put = 0;

@@ -25,6 +25,12 @@ inline std::uint16_t near_ptr(const void* p)
     return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
 }
 
+// Ctrl+C and Ctrl+Break reach a program through INT 23h. The handler (in startup.cpp,
+// 16-bit code) only notes one in dos_break_pending, and DOS goes on with the call it
+// interrupted.
+extern "C" volatile unsigned char dos_break_pending;
+extern "C" void dos_break_handler();
+
 [[noreturn]] inline void dos_exit(int status)
 {
     asm volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)));

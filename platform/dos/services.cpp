@@ -131,12 +131,8 @@ int file_close(int handle)
     return dos(r) ? 0 : -1;
 }
 
-// Ctrl+C and Ctrl+Break reach a program through INT 23h. From the hold on, the handler
-// (in startup.cpp) only notes one, and DOS goes on with the call it interrupted. DOS puts
-// its own vector back when the program ends.
-extern "C" volatile unsigned char dos_break_pending;
-extern "C" void dos_break_handler();
-
+// From the hold on, INT 23h is the tool's own handler (see dos.h). DOS puts its own
+// vector back when the program ends.
 void interrupts_hold()
 {
     dos_regs r{0x2523, 0, 0, near_ptr(reinterpret_cast<const void*>(dos_break_handler))};

@@ -66,8 +66,6 @@ int split_command_tail()
 extern "C" char dos_bss_start[];
 extern "C" char dos_bss_end[];
 
-// Set by the INT 23h handler below; read by the services.
-extern "C" volatile unsigned char dos_break_pending;
 volatile unsigned char dos_break_pending;
 
 extern "C" [[noreturn]] void dos_start()

@@ -27,9 +27,10 @@ if [ ! -e "$emulators/package.json" ]; then
 fi
 
 # emulate LABEL MACHINE CPU PREPARE [SECONDS]: in a new folder made by PREPARE, runs
-# RUN.BAT (for at most SECONDS, 120 unless given), and stays in that folder. The emulator itself now and then fails to create a redirection's
-# file or stops on a program's exit (the same with a program of three instructions): such
-# a run, and only such a one, is made again from the start, at most three times.
+# RUN.BAT (for at most SECONDS, 120 unless given), and stays in that folder. The emulator
+# itself now and then fails to create a redirection's file or stops on a program's exit
+# (the same with a program of three instructions): such a run, and only such a one, is
+# made again from the start, at most three times.
 emulate() {
     local label=$1 machine=$2 cpu=$3 prepare=$4 seconds=${5:-120} try status dir
     for try in 1 2 3; do

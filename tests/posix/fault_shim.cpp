@@ -53,10 +53,9 @@ plan faults;
 int model_fd = -1;
 long written_total = 0;
 bool marked = false;
+enum call_kind { k_open, k_read, k_write, k_flush, k_lock, k_stdout, k_kinds };
 // Per kind of call: true when the next call is to be let through after an EINTR.
-bool let_through[8] = {};
-
-enum call_kind { k_open, k_read, k_write, k_flush, k_lock, k_stdout };
+bool let_through[k_kinds] = {};
 
 template <typename F>
 F next(const char* name)
@@ -93,8 +92,15 @@ const plan& the_plan()
         } else {
             value = "";
         }
-        const char* comma = std::strchr(value, ',');
         auto is = [&](const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; };
+        // K,ERR: the count, and the error when this word names one.
+        auto limit = [&](long& count, int& error) {
+            count = std::atol(value);
+            const char* comma = std::strchr(value, ',');
+            if (comma != nullptr && (end == nullptr || comma < end)) {
+                error = errno_named(comma + 1);
+            }
+        };
         if (is("path=")) {
             copy_word(faults.path, sizeof faults.path, value);
         } else if (is("eintr")) {
@@ -104,11 +110,9 @@ const plan& the_plan()
         } else if (is("stdout_short=")) {
             faults.stdout_short = std::atol(value);
         } else if (is("space=")) {
-            faults.space = std::atol(value);
-            faults.space_errno = comma != nullptr ? errno_named(comma + 1) : ENOSPC;
+            limit(faults.space, faults.space_errno);
         } else if (is("broken=")) {
-            faults.broken = std::atol(value);
-            faults.broken_errno = comma != nullptr ? errno_named(comma + 1) : EIO;
+            limit(faults.broken, faults.broken_errno);
         } else if (is("flush_fail=")) {
             faults.flush_fail = std::atol(value);
         } else if (is("no_flush")) {

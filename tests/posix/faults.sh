@@ -67,17 +67,14 @@ check "close fails: status 1" is "$status" 1
 # Interrupted calls are repeated; short reads and writes, on the file and on standard
 # output, are continued; a read that delivers less than asked is not the end of the file.
 for plan in eintr short=7 "short=5000 eintr" stdout_short=5 "stdout_short=1 eintr"; do
-    for file in sample big; do
-        cp $file.bin F.3d
+    for c in "sample.bin turned.bin 60 2" "big.bin big.turned 48000 1600"; do
+        set -- $c
+        cp "$1" F.3d
         faulty "path=F.3d $plan" F
-        if [ $file = sample ]; then normal_run F.3d 60 2; else normal_run F.3d 48000 1600; fi
-        check "$plan, $file: messages whole" same out want
-        check "$plan, $file: status 0" is "$status" 0
-        if [ $file = sample ]; then
-            check "$plan, $file: turned over" same F.3d turned.bin
-        else
-            check "$plan, $file: turned over" same F.3d big.turned
-        fi
+        normal_run F.3d "$3" "$4"
+        check "$plan, $1: messages whole" same out want
+        check "$plan, $1: status 0" is "$status" 0
+        check "$plan, $1: turned over" same F.3d "$2"
     done
 done
 

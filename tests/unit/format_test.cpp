@@ -68,10 +68,6 @@ TEST(Format, ALongNameGoesOutWhole)
     EXPECT_GT(pieces.size(), 1u);
 }
 
-} // namespace
-
-namespace {
-
 TEST(Format, PercentSignsAtEveryBufferPosition)
 {
     // Lone '%' signs must never be written past the buffer, wherever they fall.
@@ -80,10 +76,6 @@ TEST(Format, PercentSignsAtEveryBufferPosition)
         EXPECT_EQ(format(tmpl.c_str(), {}), tmpl);
     }
 }
-
-} // namespace
-
-namespace {
 
 TEST(Format, CrLfIsNeverSplitOrPastTheBuffer)
 {

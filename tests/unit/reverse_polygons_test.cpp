@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "model/model_buffer.h"
+#include "model/wide_pass.h"
 #include "records.h"
 
 namespace {
@@ -13,12 +17,6 @@ bytes reversed(const bytes& image, reverse_result& result)
     bytes copy = image;
     result = reverse_polygons(copy.data(), static_cast<std::uint16_t>(copy.size()));
     return copy;
-}
-
-// What the pass must leave: S records negated up to the first record of an unknown kind.
-bytes expected_after(const bytes& image, std::size_t stop_at_record)
-{
-    return turned_over(image, stop_at_record);
 }
 
 struct pass_case {
@@ -45,6 +43,8 @@ bytes kind_bytes(unsigned char low, unsigned char high)
 
 std::vector<pass_case> cases()
 {
+    bytes one_s_record;
+    add_record(one_s_record, s_kind, 1, -2, 0);
     bytes min_values;
     add_record(min_values, s_kind, -32768, 32767, 0);
     bytes four_thousand;
@@ -56,7 +56,7 @@ std::vector<pass_case> cases()
         {"empty image", {}, false, 0, 0},
         {"11 bytes of anything", bytes(11, 0xEE), false, 0, 0},
         {"two records and a trailing byte that is no kind", with_tail(image_of({s_kind, p_kind}), {0x99}), false, 1, 2},
-        {"S record 1,-2,0", [] { bytes b; add_record(b, s_kind, 1, -2, 0); return b; }(), false, 1, 1},
+        {"S record 1,-2,0", one_s_record, false, 1, 1},
         {"-32768 stays -32768", min_values, false, 1, 1},
         {"P and L only", image_of({p_kind, l_kind, l_kind, p_kind}), false, 0, 4},
         {"mixed kinds", image_of({p_kind, s_kind, l_kind, s_kind, s_kind}), false, 3, 5},
@@ -80,7 +80,7 @@ TEST(ReversePolygons, TableOfImages)
         if (!c.corrupt) {
             EXPECT_EQ(result.polygons, c.polygons);
         }
-        EXPECT_EQ(out, expected_after(c.image, c.changed_records));
+        EXPECT_EQ(out, turned_over(c.image, c.changed_records));
     }
 }
 
@@ -123,15 +123,6 @@ TEST(ReversePolygons, RecordBeyondTheBufferIsNeverLookedAt)
     EXPECT_EQ(result.polygons, 4000);
     EXPECT_EQ(value_at(image, 4000, 0), 5);
 }
-
-} // namespace
-
-#include <algorithm>
-#include <random>
-
-#include "model/wide_pass.h"
-
-namespace {
 
 // Random images for comparing the pass with the one-record-at-a-time reference: mostly
 // known kinds, sometimes a bad record anywhere, any length up to the buffer's.
@@ -187,7 +178,7 @@ TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
         bytes fast = image;
         const reverse_result result = reverse_polygons(fast.data(), static_cast<std::uint16_t>(fast.size()));
         EXPECT_TRUE(result.corrupt);
-        EXPECT_EQ(fast, expected_after(image, bad)) << "bad record " << bad;
+        EXPECT_EQ(fast, turned_over(image, bad)) << "bad record " << bad;
     }
 }
 

@@ -28,10 +28,13 @@ void expect_closed(const run_outcome& r)
     EXPECT_EQ(count_calls(r.sys, "close"), opened ? 1 : 0);
 }
 
-const bytes two_polygons = [] {
-    bytes b = image_of({s_kind, p_kind, l_kind, s_kind, l_kind});
-    return b;
-}();
+const bytes two_polygons = image_of({s_kind, p_kind, l_kind, s_kind, l_kind});
+
+// The console shows text right after the banner.
+bool shows_after_banner(const run_outcome& r, const std::string& text_after)
+{
+    return r.sys.console.compare(text(msg_banner).size(), text_after.size(), text_after) == 0;
+}
 
 TEST(Run, SoundFileIsTurnedOverAndReported)
 {
@@ -201,8 +204,7 @@ TEST(Run, NameResolution)
         }
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.sys.opened_name, row.name);
-        EXPECT_EQ(r.sys.console.substr(text(msg_banner).size(), text(msg_processing, row.name).size()),
-                  text(msg_processing, row.name));
+        EXPECT_TRUE(shows_after_banner(r, text(msg_processing, row.name))) << r.sys.console;
     }
 }
 
@@ -251,10 +253,6 @@ TEST(Run, TwiceGivesBackTheFile)
     EXPECT_EQ(second.sys.files[0].bytes, two_polygons);
 }
 
-} // namespace
-
-namespace {
-
 TEST(Run, AnAppendedExtensionIsAlsoTriedInCapitals)
 {
     struct row {
@@ -282,7 +280,7 @@ TEST(Run, AnAppendedExtensionIsAlsoTriedInCapitals)
         const run_outcome out = run_tool(sys, {"FCW", r.arg});
         EXPECT_EQ(out.sys.opened_name, r.opened);
         const message_id shown = r.opened.empty() ? msg_cannot_open : msg_processing;
-        EXPECT_EQ(out.sys.console.substr(text(msg_banner).size(), text(shown, r.shown).size()), text(shown, r.shown));
+        EXPECT_TRUE(shows_after_banner(out, text(shown, r.shown))) << out.sys.console;
     }
 
     // Found, but not to be had: the capitals are not tried in its place.
@@ -304,8 +302,7 @@ TEST(Run, ControlBytesOfANameAreMaskedOnATerminal)
         const run_outcome r = run_tool(sys, {"FCW", evil});
         EXPECT_EQ(r.status, 0);
         const std::string shown = terminal ? "a?[2J?b?.3d" : evil + ".3d";
-        EXPECT_EQ(r.sys.console.substr(text(msg_banner).size(), text(msg_processing, shown).size()),
-                  text(msg_processing, shown));
+        EXPECT_TRUE(shows_after_banner(r, text(msg_processing, shown))) << r.sys.console;
     }
     // A refused name that was too long, named as given.
     fake_system sys;
