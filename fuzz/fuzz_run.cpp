@@ -20,15 +20,23 @@ struct expected {
     int writes_allowed = -1; // -1: any number; 0: none
 };
 
-// The planned result of call number nth of a kind, or "as asked" (a large count).
-int planned(const std::vector<fake_fault>& faults, fake_call call, int nth)
+// The fault planned for call number nth of a kind, or none.
+const fake_fault* fault_of(const std::vector<fake_fault>& faults, fake_call call, int nth)
 {
     const auto f = std::find_if(faults.begin(), faults.end(),
                                 [&](const fake_fault& x) { return x.call == call && x.nth == nth; });
-    return f == faults.end() ? 1 << 30 : f->result;
+    return f == faults.end() ? nullptr : &*f;
 }
 
-expected work_out(const std::vector<std::string>& args, const fake_file& file, const std::vector<fake_fault>& faults)
+// The planned result of call number nth of a kind, or "as asked" (a large count).
+int planned(const std::vector<fake_fault>& faults, fake_call call, int nth)
+{
+    const fake_fault* f = fault_of(faults, call, nth);
+    return f == nullptr ? 1 << 30 : f->result;
+}
+
+expected work_out(const std::vector<std::string>& args, const fake_file& file, const std::vector<fake_fault>& faults,
+                  bool read_back)
 {
     expected e;
     e.file = file.bytes;
@@ -78,42 +86,82 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
         e.writes_allowed = 0;
         return e;
     }
-    // write_out(from, count): how many of count bytes of from the write requests put out,
-    // from the next planned request on (writes is left at the one after them).
+    // The file as the write-back leaves it, call by call: write_out(from) puts the image
+    // from at offset 0 and returns how many bytes the requests reported; holds(from)
+    // reads the file again from offset 0 and compares.
     int writes = 0;
-    const auto write_out = [&](const bytes& from, std::size_t count) {
+    int rewinds = 1;
+    int flushes = 0;
+    const auto write_out = [&](const bytes& from) {
         std::size_t put = 0;
-        while (put < count) {
-            const int r = planned(faults, fake_call::write, writes++);
-            const std::size_t written = r < 0 ? 0 : std::min(count - put, static_cast<std::size_t>(r));
-            if (written == 0) {
+        while (put < got) {
+            const fake_fault* f = fault_of(faults, fake_call::write, writes++);
+            const std::size_t asked = got - put;
+            const bool fails = f != nullptr && f->result < 0;
+            const std::size_t reported = fails ? 0 : f == nullptr ? asked : std::min(asked, static_cast<std::size_t>(f->result));
+            const std::size_t stored = file.drops_writes ? 0
+                                       : f != nullptr && f->stored >= 0 ? std::min(asked, static_cast<std::size_t>(f->stored))
+                                                                        : reported;
+            std::copy(from.begin() + static_cast<std::ptrdiff_t>(put),
+                      from.begin() + static_cast<std::ptrdiff_t>(put + stored),
+                      e.file.begin() + static_cast<std::ptrdiff_t>(put));
+            if (reported == 0) {
                 break;
             }
-            std::copy(from.begin() + static_cast<std::ptrdiff_t>(put),
-                      from.begin() + static_cast<std::ptrdiff_t>(put + written),
-                      e.file.begin() + static_cast<std::ptrdiff_t>(put));
-            put += written;
+            put += reported;
         }
         return put;
     };
+    const auto holds = [&](const bytes& from) {
+        if (!read_back || planned(faults, fake_call::rewind, rewinds++) < 0) {
+            return !read_back;
+        }
+        for (std::size_t done = 0; done < got;) {
+            const std::size_t want = std::min<std::size_t>(got - done, 512);
+            std::size_t piece = 0;
+            while (piece < want) {
+                const int r = planned(faults, fake_call::read, reads++);
+                if (r < 0) {
+                    return false;
+                }
+                const std::size_t at = done + piece;
+                const std::size_t left = e.file.size() - std::min(e.file.size(), at);
+                const std::size_t delivered = std::min({want - piece, left, static_cast<std::size_t>(r)});
+                if (delivered == 0) {
+                    break;
+                }
+                piece += delivered;
+            }
+            if (piece != want || !std::equal(from.begin() + static_cast<std::ptrdiff_t>(done),
+                                             from.begin() + static_cast<std::ptrdiff_t>(done + want),
+                                             e.file.begin() + static_cast<std::ptrdiff_t>(done))) {
+                return false;
+            }
+            done += want;
+        }
+        return true;
+    };
+    const auto stored = [&](const bytes& from) {
+        return planned(faults, fake_call::flush, flushes++) >= 0 && holds(from);
+    };
     const bytes turned = turned_over(image);
-    const std::size_t put = write_out(turned, got);
-    int flushes = 0;
-    const bool stored = put == got && (got == 0 || planned(faults, fake_call::flush, flushes++) >= 0);
+    const std::size_t put = write_out(turned);
+    const bool done = put == got && (got == 0 || stored(turned));
     e.console += text(msg_wrote, static_cast<unsigned>(put));
-    if (stored) {
+    if (done) {
         if (planned(faults, fake_call::close, 0) >= 0) {
             e.console += text(msg_succeeded);
             e.status = 0;
         }
         return e;
     }
-    if (put == 0) {
-        return e;
+    // Put back: a second rewind, all of the original bytes, a flush and a read-back,
+    // which decides where there is one.
+    bool put_back = planned(faults, fake_call::rewind, rewinds++) >= 0;
+    if (put_back) {
+        const bool whole = write_out(image) == got;
+        put_back = (whole || read_back) && stored(image);
     }
-    // Put back: a second rewind, the original bytes that went out, a second flush.
-    const bool put_back = planned(faults, fake_call::rewind, 1) >= 0 && write_out(image, put) == put &&
-                          planned(faults, fake_call::flush, flushes) >= 0;
     e.console += text(put_back ? msg_put_back : msg_not_put_back);
     return e;
 }
@@ -146,7 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t r = in.byte();
         // -1 fails the call; otherwise a short count: small ones, or steps of 400 bytes.
         const int result = r == 255 ? -1 : (r < 128 ? r : (r - 128) * 400);
-        faults.push_back({call, nth, result});
+        // A write may store other than it reports: nothing, a few bytes or all it was asked.
+        const std::uint8_t st = call == fake_call::write ? in.byte() : 0;
+        const int stored = st < 192 ? -1 : st == 255 ? 1 << 20 : (st - 192) * 7;
+        faults.push_back({call, nth, result, stored});
     }
 
     const std::uint8_t mode = in.byte();
@@ -156,6 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.name = mode % 8 == 0 ? "OTHER.3d" : (empty_arg ? ".3d" : "CAR.3d");
     file.openable = mode % 16 != 1;
     file.regular = mode % 16 != 2;
+    file.drops_writes = mode % 16 == 3;
+    const bool read_back = (mode & 0x40) == 0;
     file.bytes = in.rest();
     if ((mode & 0x80) != 0) {
         make_kinds_mostly_known(file.bytes);
@@ -164,7 +217,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake_system sys;
     sys.files.push_back(file);
     sys.faults = faults;
-    const expected want = work_out(args, file, faults);
+    sys.read_back = read_back;
+    const expected want = work_out(args, file, faults, read_back);
     const run_outcome got = run_tool(sys, args);
 
     const bool console_faults = std::any_of(faults.begin(), faults.end(),

@@ -30,6 +30,21 @@ int file_write(int handle, const unsigned char* buffer, unsigned n);
 // Has the system put what was written on its storage. Returns 0, or -1 on failure.
 int file_flush(int handle);
 
+// Whether the first n bytes of the file are image, as read again from the file: 1 when
+// they are, 0 when they are not or cannot be read, and -1 where the platform does not
+// read them again (MS-DOS, where VERIFY ON has DOS check each write). What the system
+// reports (the counts of the writes, the flush's result) is not what it stored: some file
+// systems drop a write and report success. The platforms that read back do it with
+// read_back() of tool/read_back.h.
+int file_holds(int handle, const unsigned char* image, unsigned n);
+
+// Opens the file of handle once more, for reading only, at offset 0, for read_back():
+// what comes through a handle of its own is what the file system holds, not what it
+// keeps of the first handle's writes (some FUSE file systems keep those per handle,
+// report them stored and drop them). Returns the handle, to be closed with file_close,
+// or -1 where the file cannot be opened again; read_back() then reads through handle.
+int file_reopen(int handle);
+
 // Returns 0, or -1 when the system reports a failure (some network file systems report
 // a rejected write only here).
 int file_close(int handle);
@@ -43,6 +58,14 @@ void interrupts_release();
 // Writes up to n bytes to standard output, which the tool has already laid out as the
 // platform's text (see console_crlf). Returns the count written or -1.
 int console_write(const char* text, unsigned n);
+
+// True when standard output is the file that name names (the same file, not only the
+// same name), so that a message written there would be written into the model.
+bool console_is_file(const char* name);
+
+// From here on the messages go to standard error instead (and nowhere, when that is the
+// file name names as well).
+void console_use_standard_error(const char* name);
 
 // True where standard output is a text stream whose line feeds go out as CR LF.
 bool console_crlf();

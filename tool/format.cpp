@@ -35,13 +35,64 @@ const char* put_until(text_buffer& b, const char* s, char stop)
     return s;
 }
 
-// Copies a name; a control byte in it becomes '?' where mask says so.
+#if defined(FCW_CONSOLE_SHIFT_JIS)
+// The length of the character at s, and in control whether a screen would act on it: in
+// Shift_JIS the C0 controls and DEL (0x80-0x9F are lead bytes of double-byte characters).
+unsigned character_at(const unsigned char* s, bool& control)
+{
+    control = s[0] < 0x20 || s[0] == 0x7F;
+    return 1;
+}
+#else
+// The same in UTF-8: besides C0 and DEL, the C1 controls (U+0080-U+009F, such as CSI and
+// OSC), a byte 0x80-0x9F that is not part of a sequence (a terminal may take it for C1),
+// and the bidirectional overrides and isolates (U+202A-U+202E, U+2066-U+2069), which
+// reorder what is shown after them. Any other sequence is kept whole, never split.
+unsigned character_at(const unsigned char* s, bool& control)
+{
+    const unsigned lead = s[0];
+    // Each lead byte's length, and the range its second byte must fall in (which rules
+    // out overlong forms and code points beyond U+10FFFF; WTF-8 surrogates are let be).
+    unsigned length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    }
+    bool whole = length != 0 && s[1] >= low && s[1] <= high;
+    for (unsigned i = 2; whole && i < length; ++i) {
+        whole = (s[i] & 0xC0) == 0x80;
+    }
+    if (!whole) {
+        control = lead < 0x20 || (lead >= 0x7F && lead <= 0x9F);
+        return 1;
+    }
+    control = (lead == 0xC2 && s[1] <= 0x9F) ||
+              (lead == 0xE2 && ((s[1] == 0x80 && s[2] >= 0xAA && s[2] <= 0xAE) ||
+                                (s[1] == 0x81 && s[2] >= 0xA6 && s[2] <= 0xA9)));
+    return length;
+}
+#endif
+
+// Copies a name; a character a screen would act on becomes '?' where mask says so.
 void put_name(text_buffer& b, const char* s, bool (*mask)())
 {
-    for (; *s != '\0'; ++s) {
-        if ((static_cast<unsigned char>(*s) < 0x20 || *s == 0x7F) && mask != nullptr && mask()) {
+    while (*s != '\0') {
+        bool control = false;
+        const unsigned length = character_at(reinterpret_cast<const unsigned char*>(s), control);
+        if (control && mask != nullptr && mask()) {
             put_until(b, "?", '\0');
-        } else {
+            s += length;
+            continue;
+        }
+        for (unsigned i = 0; i < length; ++i, ++s) {
             const char one[2] = {*s, '\0'};
             put_until(b, one, '\0');
         }

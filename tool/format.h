@@ -8,8 +8,9 @@ struct message_args {
     const char* name = "";
     const char* name_tail = "";
     unsigned number = 0;
-    // Asked only when the name holds a control byte (0x00-0x1F, 0x7F): true to show
-    // each as '?'.
+    // Asked only when the name holds a character a screen would act on (a control
+    // character; in UTF-8 also C1 controls and bidirectional overrides): true to show
+    // each such character as '?'.
     bool (*mask_controls)() = nullptr;
 };
 

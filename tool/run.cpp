@@ -90,11 +90,18 @@ int open_model(unsigned length, bool appended)
     return handle;
 }
 
-// Writes the turned image over the start of the file and has it stored. When that fails
-// after bytes went out, the image is turned back in memory (the pass is its own inverse)
-// and those bytes are written back as they were, so the file is whole in either form.
-// Prints message 8 and, after a failure, whether the file was put back. True when the
-// turned image is stored.
+// Has the system store what was written, and reads it again where the platform does:
+// 1 when the file holds the image, 0 when it does not, -1 when that is not known.
+int stored(int handle, unsigned n)
+{
+    return file_flush(handle) != 0 ? 0 : file_holds(handle, model_buffer, n);
+}
+
+// Writes the turned image over the start of the file, has it stored and checks it. When
+// any of that fails, the image is turned back in memory (the pass is its own inverse) and
+// all of it is written back as it was: what a failed call stored cannot be known. Prints
+// message 8 and, after a failure, whether the file holds its original bytes again. True
+// when the file holds the turned image.
 bool write_back(int handle, unsigned n)
 {
     // The image goes back to offset 0 or nowhere.
@@ -103,19 +110,20 @@ bool write_back(int handle, unsigned n)
         return false;
     }
     const unsigned written = write_fully(handle, model_buffer, n);
-    if (written == n && (n == 0 || file_flush(handle) == 0)) {
-        say_number(msg_wrote, written);
+    const bool done = written == n && (n == 0 || stored(handle, n) != 0);
+    say_number(msg_wrote, written);
+    if (done) {
         return true;
     }
-    if (written == 0) {
-        // Nothing went out: the file is as it was.
-        say_number(msg_wrote, 0);
-        return false;
-    }
     reverse_polygons(model_buffer, static_cast<std::uint16_t>(n));
-    const bool put_back = file_rewind(handle) == 0 && write_fully(handle, model_buffer, written) == written &&
-                          file_flush(handle) == 0;
-    say_number(msg_wrote, written);
+    bool put_back = file_rewind(handle) == 0;
+    if (put_back) {
+        // Where the file is read again, that decides: a write that failed part way may
+        // still have put every byte back (the bytes behind it were never changed).
+        const bool whole = write_fully(handle, model_buffer, n) == n;
+        const int holds = stored(handle, n);
+        put_back = holds == 1 || (holds == -1 && whole);
+    }
     say(put_back ? msg_put_back : msg_not_put_back);
     return false;
 }
@@ -125,8 +133,8 @@ bool write_back(int handle, unsigned n)
 int fcw_main(int argc, char** argv)
 {
     platform_start();
-    say(msg_banner);
     if (argc < 2 || argv[1] == nullptr) {
+        say(msg_banner);
         say(msg_usage);
         return exit_failed;
     }
@@ -134,13 +142,22 @@ int fcw_main(int argc, char** argv)
     const bool appended = !has_full_stop(argv[1]);
     const char* const extension = appended ? default_extension : "";
     const unsigned length = resolve_name(argv[1], extension);
-    if (length == 0) {
-        say(msg_cannot_open, named(argv[1], extension));
-        return exit_failed;
+    const int handle = length == 0 ? -1 : open_model(length, appended);
+    // Standard output may be the model file itself (fcw M.3d >>M.3d): a message written
+    // there would change the model, so the run says on standard error that it cannot
+    // have the file, and stops.
+    const bool output_is_model = length != 0 && console_is_file(name_buffer);
+    if (output_is_model) {
+        console_use_standard_error(name_buffer);
     }
-    const int handle = open_model(length, appended);
-    if (handle < 0) {
-        say(msg_cannot_open, named(name_buffer));
+    say(msg_banner);
+    if (handle < 0 || output_is_model) {
+        // A name too long is shown as given.
+        const bool too_long = length == 0;
+        say(msg_cannot_open, named(too_long ? argv[1] : name_buffer, too_long ? extension : ""));
+        if (handle >= 0) {
+            (void)file_close(handle);
+        }
         return exit_failed;
     }
     say(msg_processing, named(name_buffer));

@@ -125,6 +125,18 @@ int file_flush(int handle)
     return dos(r) ? file_close(r.ax) : -1;
 }
 
+// DOS checks every write itself where the user asks for it (VERIFY ON); reading the
+// file again would double the time on a floppy.
+int file_holds(int, const unsigned char*, unsigned)
+{
+    return -1;
+}
+
+int file_reopen(int)
+{
+    return -1;
+}
+
 int file_close(int handle)
 {
     dos_regs r{0x3E00, static_cast<std::uint16_t>(handle), 0, 0};
@@ -146,6 +158,14 @@ void interrupts_release()
         dos_exit(1);
     }
 }
+
+// A model redirected into itself is not told apart on DOS.
+bool console_is_file(const char*)
+{
+    return false;
+}
+
+void console_use_standard_error(const char*) {}
 
 int console_write(const char* text, unsigned n)
 {

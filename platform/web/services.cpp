@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 
 #include "page.h"
+#include "tool/read_back.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ int file_flush(int handle)
     return is_open(handle) ? 0 : -1;
 }
 
+// The bytes the page takes back are those the tool wrote, in memory; reading them again
+// costs next to nothing and keeps the run the same as on a disk.
+int file_holds(int handle, const unsigned char* image, unsigned n)
+{
+    return read_back(handle, image, n);
+}
+
+// The one file in memory has no second handle; the tool reads it through the first.
+int file_reopen(int)
+{
+    return -1;
+}
+
 int file_close(int handle)
 {
     if (!is_open(handle)) {
@@ -112,6 +126,14 @@ int file_close(int handle)
 // disk is changed only after a run, by the page.
 void interrupts_hold() {}
 void interrupts_release() {}
+
+// The messages go to the page, never into a file.
+bool console_is_file(const char*)
+{
+    return false;
+}
+
+void console_use_standard_error(const char*) {}
 
 int console_write(const char* text, unsigned n)
 {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "tool/read_back.h"
 #include "wide.h"
 
 namespace {
@@ -71,6 +72,36 @@ bool put_wide(const wchar_t* text, int count)
            written == static_cast<DWORD>(n);
 }
 
+// True when handle is the file that name names: the same volume and file index.
+bool is_named_file(HANDLE handle, const char* name)
+{
+    BY_HANDLE_FILE_INFORMATION a;
+    wchar_t wide[256];
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        GetFileInformationByHandle(handle, &a) == 0 || !wide_name(name, wide) || is_device_name(wide)) {
+        return false;
+    }
+    // Opened for no access at all, and sharing everything: only to ask what file it is.
+    const HANDLE file = CreateFileW(wide, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION b;
+    const bool same = GetFileInformationByHandle(file, &b) != 0 && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    CloseHandle(file);
+    return same;
+}
+
+void use_output(HANDLE handle)
+{
+    DWORD mode;
+    standard_output = handle;
+    output_is_console = standard_output != nullptr && standard_output != INVALID_HANDLE_VALUE &&
+                        GetConsoleMode(standard_output, &mode) != 0;
+}
+
 } // namespace
 
 bool console_crlf()
@@ -90,10 +121,7 @@ bool file_names_case_sensitive()
 
 void platform_start()
 {
-    standard_output = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode;
-    output_is_console = standard_output != nullptr && standard_output != INVALID_HANDLE_VALUE &&
-                        GetConsoleMode(standard_output, &mode) != 0;
+    use_output(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 int file_open(const char* name, bool& missing)
@@ -155,6 +183,18 @@ int file_flush(int handle)
     return FlushFileBuffers(handle_of(handle)) != 0 ? 0 : -1;
 }
 
+int file_holds(int handle, const unsigned char* image, unsigned n)
+{
+    return read_back(handle, image, n);
+}
+
+int file_reopen(int handle)
+{
+    // Sharing writes with the tool's own handle, which has the file open for writing.
+    const HANDLE again = ReOpenFile(handle_of(handle), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+    return again == INVALID_HANDLE_VALUE ? -1 : HandleToLong(again);
+}
+
 int file_close(int handle)
 {
     return CloseHandle(handle_of(handle)) != 0 ? 0 : -1;
@@ -172,6 +212,17 @@ void interrupts_release()
         // As Windows ends a process on Ctrl+C.
         ExitProcess(STATUS_CONTROL_C_EXIT);
     }
+}
+
+bool console_is_file(const char* name)
+{
+    return is_named_file(standard_output, name);
+}
+
+void console_use_standard_error(const char* name)
+{
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    use_output(is_named_file(error, name) ? INVALID_HANDLE_VALUE : error);
 }
 
 int console_write(const char* text, unsigned n)

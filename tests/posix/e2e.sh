@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built fcw on real files in a temporary folder.
-# usage: e2e.sh FCW ENCODING [valgrind]   (ENCODING: utf-8 or shift_jis)
+# usage: e2e.sh FCW ENCODING SWAP_NAMES [valgrind]   (ENCODING: utf-8 or shift_jis)
 set -u
 fcw=$(realpath "$1")
 encoding=${2:-utf-8}
-use_valgrind=${3:-}
+swap_names=$(realpath "$3")
+use_valgrind=${4:-}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
@@ -98,6 +99,21 @@ run "$evil"
 normal_run "$evil.3d"
 check "control bytes in a name, redirected: byte for byte" same out want
 rm -f "$evil.3d"
+# In UTF-8 the C1 controls (CSI U+009B, OSC U+009D), a byte 0x9B that is no character, and
+# the right-to-left override (which shows invoice<RLO>d3.exe as invoiceexe.3d) are masked
+# too. The Shift_JIS build keeps 0x80-0x9F, its lead bytes (a unit test shows it).
+if [ "$encoding" = utf-8 ]; then
+    for c in $'csi\u009b2J.3d csi?2J.3d' $'osc\u009d0;x.3d osc?0;x.3d' $'lone\x9bbyte.3d lone?byte.3d' \
+             $'invoice\u202ed3.exe invoice?d3.exe'; do
+        name=${c% *} shown=${c#* }
+        cp sample.bin "$name"
+        SHELL=$BASH script -qc "$(printf '%q ' "$fcw" "$name")" /dev/null </dev/null >tty.out 2>&1
+        tr -d '\r' <tty.out >tty.lf
+        normal_run "$shown"
+        check "$shown on a terminal: masked" same tty.lf want
+        rm -f "$name"
+    done
+fi
 
 # The empty argument resolves to .3d.
 cp sample.bin .3d
@@ -163,6 +179,91 @@ check "FIFO with a waiting writer: M3" is "$status" 1
 check "FIFO with a waiting writer: the writer still waits" kill -0 "$writer"
 check "FIFO with a waiting writer: its data is all there" is "$(timeout 5 cat FIFO.3d)" data
 wait "$writer"
+
+# The name is opened with O_PATH, which acts on nothing, and only a regular file then for
+# reading and writing: with the name swapped between a model and a FIFO on which a writer
+# waits, 2,000 runs never let the writer go.
+mkfifo RACE.fifo
+cp sample.bin RACE.3d
+printf 'data' >RACE.fifo &
+writer=$!
+"$swap_names" RACE.3d RACE.fifo swapping &
+swapper=$!
+for _ in $(seq 100); do [ -e swapping ] && break; sleep 0.01; done
+for _ in $(seq 2000); do
+    "$fcw" RACE.3d >/dev/null
+done
+kill "$swapper"
+wait "$swapper" 2>/dev/null
+check "name swapped with a FIFO, 2,000 runs: the writer still waits" kill -0 "$writer"
+kill "$writer" 2>/dev/null
+wait "$writer" 2>/dev/null
+rm -f RACE.3d RACE.fifo
+
+# The kernel's own files are regular files, but writing one back acts on the system:
+# refused before anything is read (a full stop in the name keeps ".3d" off).
+run /proc/self/./comm
+expect_output want "$M1" "" "$M3" /proc/self/./comm
+check "a file of /proc: M3" same out want
+check "a file of /proc: status 1" is "$status" 1
+
+# Standard output is the model itself: nothing is written into it; the banner and M3 go to
+# standard error (and nowhere when that is the model too).
+for redirect in '1<>' '>>'; do
+    cp sample.bin SELF.3d
+    eval "\"\$fcw\" SELF $redirect SELF.3d 2>err"
+    status=$?
+    expect_output want "$M1" "" "$M3" SELF.3d
+    check "standard output $redirect the model: banner and M3 on standard error" same err want
+    check "standard output $redirect the model: status 1" is "$status" 1
+    check "standard output $redirect the model: the file untouched" same SELF.3d sample.bin
+done
+cp sample.bin SELF.3d
+"$fcw" SELF >>SELF.3d 2>&1
+status=$?
+check "standard output and error the model: status 1" is "$status" 1
+check "standard output and error the model: the file untouched" same SELF.3d sample.bin
+
+# Another program holds the file: a lock (flock) keeps the run out at once, and so does a
+# lease (the open does not wait for it to be broken).
+cp sample.bin LOCKED.3d
+flock -x LOCKED.3d sleep 5 &
+holder=$!
+for _ in $(seq 100); do flock -n LOCKED.3d true || break; sleep 0.02; done
+timeout 3 "$fcw" LOCKED >out
+status=$?
+expect_output want "$M1" "" "$M3" LOCKED.3d
+check "locked by another program: M3 at once" same out want
+check "locked by another program: status 1" is "$status" 1
+check "locked by another program: untouched" same LOCKED.3d sample.bin
+kill "$holder" 2>/dev/null
+wait "$holder" 2>/dev/null
+if [ "$(id -u)" = 0 ]; then
+    cp sample.bin LEASED.3d
+    rm -f leased
+    # The holder ignores the notice to break its lease, which then lasts 45 seconds.
+    perl -e 'use Fcntl; $SIG{IO} = "IGNORE"; open(my $f, "<", "LEASED.3d") or die;
+             fcntl($f, 1024, F_RDLCK) or die "F_SETLEASE: $!"; open(my $m, ">", "leased"); close $m; sleep 10' &
+    holder=$!
+    for _ in $(seq 100); do [ -e leased ] && break; sleep 0.02; done
+    timeout 3 "$fcw" LEASED >out
+    status=$?
+    expect_output want "$M1" "" "$M3" LEASED.3d
+    check "a lease held by another program: M3 at once" same out want
+    check "a lease held by another program: untouched" same LEASED.3d sample.bin
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+fi
+
+# A name that loops (a symbolic link to itself) exists: it is not missing, so ".3D" is not
+# tried in its place.
+ln -s LOOP.3d LOOP.3d
+cp sample.bin LOOP.3D
+run LOOP
+expect_output want "$M1" "" "$M3" LOOP.3d
+check "a link to itself: M3 names it" same out want
+check "a link to itself: LOOP.3D untouched" same LOOP.3D sample.bin
+rm -f LOOP.3d LOOP.3D
 
 # A name that does not fit once resolved is refused as given.
 long=$(printf 'n%.0s' $(seq 253))

@@ -3,13 +3,21 @@
 // fall short, be interrupted or go slowly, as the file systems and pipes of real machines
 // do. FCW_FAULTS holds its plan, words separated by blanks:
 //
-//   path=NAME       the model file, as fcw opens it (no fault touches another file)
+//   path=NAME       the model file, as fcw names it (no fault touches another file; the
+//                   file is known also when opened again through /proc/self/fd)
 //   eintr           every call fails once with EINTR before it is let through
 //   short=K         each read and write of the file moves at most K bytes
 //   stdout_short=K  each write to standard output moves at most K bytes
 //   space=K,ERR     the file cannot grow past offset K: a write goes as far as K, then
 //                   fails with ERR (ENOSPC or EIO)
 //   broken=K,ERR    once K bytes in all were written, every write fails with ERR
+//   stores=K,ERR    the first write that reaches past offset K stores the bytes up to K,
+//                   then fails with ERR all the same (as a network file system may)
+//   drop_writes=N   the first N writes of the file report every byte written and store
+//                   none
+//   no_read_back    once the file was written, its reads are answered from what was
+//                   written, without asking the system (to measure what reading back
+//                   costs)
 //   flush_fail=N    the first N calls of fdatasync or fsync fail with EIO
 //   no_flush        fdatasync and fsync succeed without asking the system (to measure
 //                   what a flush costs)
@@ -24,7 +32,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -41,6 +51,10 @@ struct plan {
     int space_errno = ENOSPC;
     long broken = -1;
     int broken_errno = EIO;
+    long stores = -1;
+    int stores_errno = EIO;
+    long drop_writes = 0;
+    bool no_read_back = false;
     long flush_fail = 0;
     bool no_flush = false;
     bool close_fail = false;
@@ -51,6 +65,14 @@ struct plan {
 
 plan faults;
 int model_fd = -1;
+int model_path_fd = -1; // the model opened with O_PATH, to be opened again through /proc
+char model_link[32];    // /proc/self/fd/N for it
+int check_fd = -1;      // the model opened once more, to read the write-back again
+long check_at = 0;      // its offset, for no_read_back
+// What was written, by offset, for no_read_back; the file's offset as the shim follows it.
+char written_image[65536];
+long written_end = -1;
+long shadow_at = 0;
 long written_total = 0;
 bool marked = false;
 enum call_kind { k_open, k_read, k_write, k_flush, k_lock, k_stdout, k_kinds };
@@ -113,6 +135,12 @@ const plan& the_plan()
             limit(faults.space, faults.space_errno);
         } else if (is("broken=")) {
             limit(faults.broken, faults.broken_errno);
+        } else if (is("stores=")) {
+            limit(faults.stores, faults.stores_errno);
+        } else if (is("drop_writes=")) {
+            faults.drop_writes = std::atol(value);
+        } else if (is("no_read_back")) {
+            faults.no_read_back = true;
         } else if (is("flush_fail=")) {
             faults.flush_fail = std::atol(value);
         } else if (is("no_flush")) {
@@ -166,26 +194,48 @@ int open(const char* path, int flags, ...)
         mode = static_cast<mode_t>(va_arg(ap, int));
         va_end(ap);
     }
-    const bool model = the_plan().path[0] != '\0' && std::strcmp(path, faults.path) == 0;
-    if (model && interrupted(k_open)) {
+    const bool named = the_plan().path[0] != '\0' && std::strcmp(path, faults.path) == 0;
+    const bool model = named || (model_path_fd >= 0 && std::strcmp(path, model_link) == 0);
+    char check_link[32];
+    std::snprintf(check_link, sizeof check_link, "/proc/self/fd/%d", model_fd);
+    if (model_fd >= 0 && std::strcmp(path, check_link) == 0) {
+        const int fd = next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+        check_fd = fd;
+        check_at = 0;
+        return fd;
+    }
+    if (model && (flags & O_PATH) == 0 && interrupted(k_open)) {
         return -1;
     }
     const int fd = next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
     if (model && fd >= 0) {
-        model_fd = fd;
+        if ((flags & O_PATH) != 0) {
+            model_path_fd = fd;
+            std::snprintf(model_link, sizeof model_link, "/proc/self/fd/%d", fd);
+        } else {
+            model_fd = fd;
+        }
     }
     return fd;
 }
 
 ssize_t read(int fd, void* buffer, size_t n)
 {
-    if (fd == model_fd) {
+    if (fd == model_fd || fd == check_fd) {
         if (interrupted(k_read)) {
             return -1;
         }
         wait_ms(faults.read_delay_ms);
         if (faults.short_io > 0 && n > static_cast<size_t>(faults.short_io)) {
             n = static_cast<size_t>(faults.short_io);
+        }
+        if (faults.no_read_back && written_end >= 0) {
+            long& at = fd == check_fd ? check_at : shadow_at;
+            const long left = written_end - at;
+            const size_t got = left <= 0 ? 0 : std::min(n, static_cast<size_t>(left));
+            std::memcpy(buffer, written_image + at, got);
+            at += static_cast<long>(got);
+            return static_cast<ssize_t>(got);
         }
     }
     return next<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, n);
@@ -237,11 +287,43 @@ ssize_t write(int fd, const void* buffer, size_t n)
             }
         }
     }
+    if (faults.drop_writes > 0) {
+        --faults.drop_writes;
+        return static_cast<ssize_t>(n);
+    }
+    if (faults.stores >= 0) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at + static_cast<off_t>(n) > faults.stores) {
+            const size_t part = at >= faults.stores ? 0 : static_cast<size_t>(faults.stores - at);
+            faults.stores = -1;
+            if (part > 0) {
+                real_write(fd, buffer, part);
+            }
+            errno = faults.stores_errno;
+            return -1;
+        }
+    }
+    if (faults.no_read_back) {
+        const off_t at = lseek(fd, 0, SEEK_CUR);
+        if (at >= 0 && at + static_cast<off_t>(n) <= static_cast<off_t>(sizeof written_image)) {
+            std::memcpy(written_image + at, buffer, n);
+            written_end = std::max(written_end, static_cast<long>(at + static_cast<off_t>(n)));
+        }
+    }
     const ssize_t put = real_write(fd, buffer, n);
     if (put > 0) {
         written_total += put;
     }
     return put;
+}
+
+off_t lseek(int fd, off_t offset, int whence)
+{
+    const off_t at = next<off_t (*)(int, off_t, int)>("lseek")(fd, offset, whence);
+    if (fd == model_fd && at >= 0) {
+        shadow_at = static_cast<long>(at);
+    }
+    return at;
 }
 
 namespace {
@@ -285,6 +367,12 @@ int flock(int fd, int operation)
 int close(int fd)
 {
     const int result = next<int (*)(int)>("close")(fd);
+    if (fd == model_path_fd) {
+        model_path_fd = -1;
+    }
+    if (fd == check_fd) {
+        check_fd = -1;
+    }
     if (fd == model_fd && fd >= 0) {
         model_fd = -1;
         if (faults.close_fail) {

@@ -36,6 +36,26 @@ for c in "space=20030,ENOSPC ENOSPC" "space=20030,EIO EIO"; do
     check "$2 after 20,030 bytes: the file is as it was" same BIG.3d big.bin
 done
 
+# A write that stores its first 20,030 bytes and still fails: it reported none written,
+# so putting back only what was reported would leave them turned. All of it goes back.
+cp big.bin BIG.3d
+faulty "path=BIG.3d stores=20030,EIO" BIG.3d
+expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 0 "$M10" ""
+check "a write stores 20,030 bytes and fails: M8 with 0, then M10" same out want
+check "a write stores 20,030 bytes and fails: status 1" is "$status" 1
+check "a write stores 20,030 bytes and fails: the file is as it was" same BIG.3d big.bin
+
+# Writes reported done and never stored: the file read again tells; it holds its
+# original bytes, so M10 says so (whether or not putting back was stored either).
+for drops in 1 2; do
+    cp big.bin BIG.3d
+    faulty "path=BIG.3d drop_writes=$drops" BIG.3d
+    expect_output want "$M1" "" "$M4" BIG.3d "$M5" 48000 "$M7" 1600 "$M8" 48000 "$M10" ""
+    check "$drops writes dropped: no success, M10" same out want
+    check "$drops writes dropped: status 1" is "$status" 1
+    check "$drops writes dropped: the file is as it was" same BIG.3d big.bin
+done
+
 # The medium fails for good: putting back fails too, and the messages say so.
 cp big.bin BIG.3d
 faulty "path=BIG.3d broken=20030,EIO" BIG.3d

@@ -3,8 +3,13 @@
 // treats two names specially:
 //   ZERO.3d   reports a size of 0 while it holds data (its reads bypass the page cache,
 //             as they do on such file systems);
-//   CLOSE.3d  accepts writes, then rejects them when the file is closed (as NFS and SMB
-//             report a failed write only then);
+//   CLOSE.3d  accepts writes, then rejects them when the handle that made them is
+//             closed (as NFS and SMB report a failed write only then);
+//   PARTIAL.3d   stores the first 20,000 bytes of the first write that goes past them,
+//             then fails it with EIO (as a network file system fails on its second chunk);
+//   BROKEN.3d    the same, and then fails every write without storing a byte (a device
+//             that fails for good);
+//   NOLOCK.3d    has no locks: flock fails with ENOLCK (NFS without its lock daemon);
 //   SLOW.3d   takes its time over each write and flush to storage, as a slow network
 //             drive does: at the first write it creates the file that TESTFS_MARK names
 //             (when set); each of those calls waits TESTFS_SLOW_MS milliseconds (2,000
@@ -31,10 +36,13 @@ namespace {
 
 struct node {
     std::vector<char> bytes;
-    bool written_since_open = false;
+    bool failed_once = false;
 };
 
 std::map<std::string, node> files;
+// The open handles (each open's own number, in fh) that have written.
+std::map<uint64_t, bool> handle_wrote;
+uint64_t last_handle = 0;
 
 node* find(const char* path)
 {
@@ -87,7 +95,7 @@ int fs_open(const char* path, fuse_file_info* fi)
     if (n == nullptr) {
         return -ENOENT;
     }
-    n->written_since_open = false;
+    fi->fh = ++last_handle;
     if (reports_no_size(path)) {
         fi->direct_io = 1;
     }
@@ -123,7 +131,7 @@ void take_time()
     nanosleep(&t, nullptr);
 }
 
-int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_file_info*)
+int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_file_info* fi)
 {
     node* n = find(path);
     if (n == nullptr) {
@@ -132,11 +140,23 @@ int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_f
     if (std::strcmp(path, "/SLOW.3d") == 0) {
         take_time();
     }
+    constexpr off_t part = 20000;
+    const bool broken = std::strcmp(path, "/BROKEN.3d") == 0;
+    if (broken && n->failed_once) {
+        return -EIO;
+    }
+    if ((broken || std::strcmp(path, "/PARTIAL.3d") == 0) && !n->failed_once && at + static_cast<off_t>(size) > part) {
+        n->failed_once = true;
+        if (at < part && n->bytes.size() >= static_cast<size_t>(part)) {
+            std::memcpy(n->bytes.data() + at, buffer, static_cast<size_t>(part - at));
+        }
+        return -EIO;
+    }
     if (n->bytes.size() < static_cast<size_t>(at) + size) {
         n->bytes.resize(static_cast<size_t>(at) + size);
     }
     std::memcpy(n->bytes.data() + at, buffer, size);
-    n->written_since_open = true;
+    handle_wrote[fi->fh] = true;
     return static_cast<int>(size);
 }
 
@@ -150,13 +170,16 @@ int fs_truncate(const char* path, off_t size, fuse_file_info*)
     return 0;
 }
 
-int fs_flush(const char* path, fuse_file_info*)
+int fs_flush(const char* path, fuse_file_info* fi)
 {
-    node* n = find(path);
-    if (n != nullptr && std::strcmp(path, "/CLOSE.3d") == 0 && n->written_since_open) {
-        return -EIO;
-    }
-    return 0;
+    return std::strcmp(path, "/CLOSE.3d") == 0 && handle_wrote[fi->fh] ? -EIO : 0;
+}
+
+// With this, flock on any file of the file system is this file system's: the others
+// lock nothing, which these tests do not need.
+int fs_flock(const char* path, fuse_file_info*, int)
+{
+    return std::strcmp(path, "/NOLOCK.3d") == 0 ? -ENOLCK : 0;
 }
 
 int fs_fsync(const char* path, int, fuse_file_info*)
@@ -210,6 +233,7 @@ int main(int argc, char** argv)
     ops.truncate = fs_truncate;
     ops.flush = fs_flush;
     ops.fsync = fs_fsync;
+    ops.flock = fs_flock;
     // The rest of the command line, without the seed folder, is FUSE's.
     std::vector<char*> args{argv[0]};
     for (int i = 2; i < argc; ++i) {

@@ -3,18 +3,30 @@
 #include <algorithm>
 
 #include "platform/platform.h"
+#include "tool/read_back.h"
 
 fake_system* fake = nullptr;
 
 namespace {
 
 constexpr int first_handle = 5;
+constexpr int second_handle = 6; // file_reopen's, for reading
 
 struct open_file {
     fake_file* file = nullptr;
     std::size_t position = 0;
 };
 open_file current;
+open_file again;
+
+// The open file a handle has, or none.
+open_file* file_of(int handle)
+{
+    if (handle == first_handle && current.file != nullptr) {
+        return &current;
+    }
+    return handle == second_handle && again.file != nullptr ? &again : nullptr;
+}
 
 // The fault planned for this call, if any; counts the call.
 const fake_fault* planned(fake_call call)
@@ -71,6 +83,7 @@ int file_open(const char* name, bool& missing)
         return -1;
     }
     current = {file, 0};
+    again = {};
     fake->opened_name = name;
     ++fake->open_handles;
     return first_handle;
@@ -80,14 +93,15 @@ int file_read(int handle, unsigned char* buffer, unsigned n)
 {
     fake->log.push_back("read " + std::to_string(n));
     const fake_fault* f = planned(fake_call::read);
-    if (handle != first_handle || fails(f)) {
+    open_file* of = file_of(handle);
+    if (of == nullptr || fails(f)) {
         return -1;
     }
-    const std::vector<unsigned char>& bytes = current.file->bytes;
-    const std::size_t left = bytes.size() - std::min(bytes.size(), current.position);
+    const std::vector<unsigned char>& bytes = of->file->bytes;
+    const std::size_t left = bytes.size() - std::min(bytes.size(), of->position);
     const unsigned got = limit(f, static_cast<unsigned>(std::min<std::size_t>(n, left)));
-    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(current.position), got, buffer);
-    current.position += got;
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(of->position), got, buffer);
+    of->position += got;
     return static_cast<int>(got);
 }
 
@@ -106,17 +120,23 @@ int file_write(int handle, const unsigned char* buffer, unsigned n)
 {
     fake->log.push_back("write " + std::to_string(n));
     const fake_fault* f = planned(fake_call::write);
-    if (handle != first_handle || fails(f)) {
+    if (handle != first_handle) {
         return -1;
     }
-    const unsigned put = limit(f, n);
-    std::vector<unsigned char>& bytes = current.file->bytes;
-    if (bytes.size() < current.position + put) {
-        bytes.resize(current.position + put);
-    }
-    std::copy_n(buffer, put, bytes.begin() + static_cast<std::ptrdiff_t>(current.position));
-    current.position += put;
     ++fake->writes;
+    const unsigned put = fails(f) ? 0 : limit(f, n);
+    const unsigned stored = current.file->drops_writes ? 0
+                            : f != nullptr && f->stored >= 0 ? std::min(n, static_cast<unsigned>(f->stored))
+                                                             : put;
+    std::vector<unsigned char>& bytes = current.file->bytes;
+    if (bytes.size() < current.position + stored) {
+        bytes.resize(current.position + stored);
+    }
+    std::copy_n(buffer, stored, bytes.begin() + static_cast<std::ptrdiff_t>(current.position));
+    if (fails(f)) {
+        return -1;
+    }
+    current.position += put;
     return static_cast<int>(put);
 }
 
@@ -127,8 +147,23 @@ int file_flush(int handle)
     return handle != first_handle || fails(f) ? -1 : 0;
 }
 
+int file_reopen(int handle)
+{
+    fake->log.emplace_back("reopen");
+    if (!fake->reopen || handle != first_handle || again.file != nullptr) {
+        return -1;
+    }
+    again = {current.file, 0};
+    return second_handle;
+}
+
 int file_close(int handle)
 {
+    if (handle == second_handle && again.file != nullptr) {
+        fake->log.emplace_back("close again");
+        again = {};
+        return 0;
+    }
     fake->log.push_back("close");
     const fake_fault* f = planned(fake_call::close);
     if (handle != first_handle || fake->open_handles == 0) {
@@ -136,6 +171,22 @@ int file_close(int handle)
     }
     --fake->open_handles;
     return fails(f) ? -1 : 0;
+}
+
+int file_holds(int handle, const unsigned char* image, unsigned n)
+{
+    return fake->read_back ? read_back(handle, image, n) : -1;
+}
+
+bool console_is_file(const char* name)
+{
+    return !fake->console_file.empty() && fake->console_file == name;
+}
+
+void console_use_standard_error(const char*)
+{
+    fake->log.emplace_back("standard error");
+    fake->on_standard_error = true;
 }
 
 void interrupts_hold()
@@ -157,7 +208,7 @@ int console_write(const char* text, unsigned n)
         return -1;
     }
     const unsigned put = limit(f, n);
-    fake->console.append(text, put);
+    (fake->on_standard_error ? fake->errors : fake->console).append(text, put);
     fake->log.push_back("console " + std::string(text, put));
     return static_cast<int>(put);
 }

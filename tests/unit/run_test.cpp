@@ -25,7 +25,7 @@ void expect_closed(const run_outcome& r)
 {
     const bool opened = !r.sys.opened_name.empty();
     EXPECT_EQ(r.sys.open_handles, 0);
-    EXPECT_EQ(count_calls(r.sys, "close"), opened ? 1 : 0);
+    EXPECT_EQ(std::count(r.sys.log.begin(), r.sys.log.end(), "close"), opened ? 1 : 0);
 }
 
 const bytes two_polygons = image_of({s_kind, p_kind, l_kind, s_kind, l_kind});
@@ -44,10 +44,11 @@ TEST(Run, SoundFileIsTurnedOverAndReported)
                                  text(msg_reversed, 2) + text(msg_wrote, 60) + text(msg_succeeded));
     EXPECT_EQ(r.sys.files[0].bytes, turned_over(two_polygons));
     // The whole buffer is asked for: the file comes in one request and a second finds
-    // its end. One write puts it back.
+    // its end. One write puts it back, and one read reads it again to check it.
     EXPECT_EQ(count_calls(r.sys, "read 48000"), 1);
     EXPECT_EQ(count_calls(r.sys, "read 47940"), 1);
-    EXPECT_EQ(count_calls(r.sys, "read"), 2);
+    EXPECT_EQ(count_calls(r.sys, "read 60"), 1);
+    EXPECT_EQ(count_calls(r.sys, "read"), 3);
     EXPECT_EQ(count_calls(r.sys, "write"), 1);
     expect_closed(r);
 }
@@ -60,14 +61,15 @@ TEST(Run, MessagesAndFileCallsKeepTheirOrder)
     std::transform(r.sys.log.begin(), r.sys.log.end(), std::back_inserter(shape), [](const std::string& e) {
         return e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' '));
     });
-    // Interrupts wait from the rewind to the last message; the image is stored before
-    // message 8, and success is told only once the file is closed.
+    // The file is opened before the banner, to know whether standard output is that
+    // file. Interrupts wait from the rewind to the last message; the image is stored and
+    // read back before message 8, and success is told only once the file is closed.
     const std::vector<std::string> want = {
-        "console " + text(msg_banner),      "open",  "console " + text(msg_processing, "CAR.3d"),
-        "read",                             "read",  "console " + text(msg_read, 60),
+        "open",   "console " + text(msg_banner),      "console " + text(msg_processing, "CAR.3d"),
+        "read",   "read",                             "console " + text(msg_read, 60),
         "console " + text(msg_reversed, 2), "hold",  "rewind",
-        "write",                            "flush", "console " + text(msg_wrote, 60),
-        "close",                            "console " + text(msg_succeeded), "release"};
+        "write",  "flush",  "reopen",  "rewind",  "read",  "console " + text(msg_wrote, 60),
+        "close",  "console " + text(msg_succeeded), "release"};
     EXPECT_EQ(shape, want);
 }
 
@@ -103,6 +105,12 @@ std::vector<failure_case> failure_cases()
     }();
     const std::string turned_and = m4 + text(msg_read, 60) + text(msg_reversed, 2);
     const auto sound = [&](std::vector<fake_fault> faults) { return faulty(with_file("CAR.3d", two_polygons), std::move(faults)); };
+    fake_system dropping = with_file("CAR.3d", two_polygons);
+    dropping.files[0].drops_writes = true;
+    fake_system no_read_back = dropping;
+    no_read_back.read_back = false;
+    fake_system no_read_back_sound = with_file("CAR.3d", two_polygons);
+    no_read_back_sound.read_back = false;
     using fc = fake_call;
 
     return {
@@ -127,13 +135,37 @@ std::vector<failure_case> failure_cases()
          {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1, half_turned},
         {"write stops short and the second rewind fails", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::rewind, 1, -1}}),
          {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1, half_turned},
-        {"write stops short and putting back falls short", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, 11}, {fc::write, 3, 0}}),
+        {"write stops short and putting back falls short", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, 3}, {fc::write, 3, 0}}),
          {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1,
-         [&] { bytes b = half_turned; std::copy(two_polygons.begin(), two_polygons.begin() + 11, b.begin()); return b; }()},
+         [&] { bytes b = half_turned; std::copy(two_polygons.begin(), two_polygons.begin() + 3, b.begin()); return b; }()},
         {"write returns 0: a failure, not a loop", sound({{fc::write, 0, 0}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0), 1, two_polygons},
-        {"write fails outright: M8 shows 0, nothing to put back", sound({{fc::write, 0, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0), 1, two_polygons},
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
+        {"write fails outright: M8 shows 0, and the whole image goes back", sound({{fc::write, 0, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
+        {"write stores 30 bytes and fails: all 60 put back", sound({{fc::write, 0, -1, 30}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
+        {"write stores 30 bytes and fails, putting back stops at 3: M11", sound({{fc::write, 0, -1, 30}, {fc::write, 1, 3}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_not_put_back), 1,
+         [&] { bytes b = turned_over(two_polygons); std::copy(two_polygons.begin(), two_polygons.begin() + 3, b.begin());
+               std::copy(two_polygons.begin() + 30, two_polygons.end(), b.begin() + 30); return b; }()},
+        {"putting back fails part way, yet every changed byte is back: M10", sound({{fc::write, 0, -1, 30}, {fc::write, 1, 30}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
+        {"the same with no read-back: not known, so M11", faulty(no_read_back_sound, {{fc::write, 0, -1, 30}, {fc::write, 1, 30}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_not_put_back), 1, two_polygons},
+        {"writes dropped without a word: the read-back finds it", dropping, {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
+        {"read-back fails: the file is put back", sound({{fc::read, 2, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
+        {"read-back finds the file shorter: put back", sound({{fc::read, 2, 0}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
+        {"read-back's rewind fails: put back", sound({{fc::rewind, 1, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
+        {"put back, but the file does not hold it: M11", sound({{fc::read, 2, -1}, {fc::write, 1, 60, 0}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_not_put_back), 1, turned_over(two_polygons)},
+        {"put back, and its read-back fails: M11", sound({{fc::read, 2, -1}, {fc::read, 3, -1}}),
+         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_not_put_back), 1, two_polygons},
+        {"no read-back where the platform leaves it to the system", no_read_back, {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, two_polygons},
         {"flush fails: the file is put back", sound({{fc::flush, 0, -1}}),
          {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
         {"flush fails, and again after putting back", sound({{fc::flush, 0, -1}, {fc::flush, 1, -1}}),
@@ -222,12 +254,77 @@ TEST(Run, EmptyFileIsNeverWritten)
 
 TEST(Run, ReadingStopsAtTheEndOfTheFile)
 {
-    // Pieces of 7 and 30 bytes, the 23 left, then the end: four requests and no more.
+    // Pieces of 7 and 30 bytes, the 23 left, then the end: four requests and no more
+    // before the write-back.
     fake_system sys = with_file("CAR.3d", two_polygons);
     sys.faults = {{fake_call::read, 0, 7}, {fake_call::read, 1, 30}};
     const run_outcome r = run_tool(sys, {"FCW", "CAR"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(count_calls(r.sys, "read"), 4);
+    const auto first_write = std::find_if(r.sys.log.begin(), r.sys.log.end(),
+                                          [](const std::string& e) { return e.rfind("write", 0) == 0; });
+    EXPECT_EQ(std::count_if(r.sys.log.begin(), first_write, [](const std::string& e) { return e.rfind("read", 0) == 0; }), 4);
+}
+
+TEST(Run, ReadBackIsComparedPieceByPiece)
+{
+    // 48,000 bytes come back in pieces of the read-back buffer; a byte that differs in the
+    // last piece is found.
+    bytes image;
+    for (int i = 0; i < 4000; ++i) {
+        add_record(image, s_kind, static_cast<std::int16_t>(i), 2, 3);
+    }
+    const run_outcome whole = run_tool(with_file("BIG.3d", image), {"FCW", "BIG.3d"});
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.sys.files[0].bytes, turned_over(image));
+
+    // The last 10 bytes (4 of them values of the last record) are reported written and
+    // not stored.
+    fake_system sys = with_file("BIG.3d", image);
+    sys.faults = {{fake_call::write, 0, 47990}, {fake_call::write, 1, 10, 0}};
+    const run_outcome r = run_tool(sys, {"FCW", "BIG.3d"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.sys.files[0].bytes, image);
+    EXPECT_NE(r.sys.console.find(text(msg_wrote, 48000) + text(msg_put_back)), std::string::npos);
+}
+
+TEST(Run, ReadBackTakesAHandleOfItsOwnWhereThereIsOne)
+{
+    fake_system sys = with_file("CAR.3d", two_polygons);
+    sys.reopen = true;
+    const run_outcome r = run_tool(sys, {"FCW", "CAR"});
+    EXPECT_EQ(r.status, 0);
+    const auto flush = std::find(r.sys.log.begin(), r.sys.log.end(), "flush");
+    ASSERT_NE(flush, r.sys.log.end());
+    // Straight from the flush to a handle of its own, read from its start and closed.
+    EXPECT_EQ(std::vector<std::string>(flush + 1, flush + 4), (std::vector<std::string>{"reopen", "read 60", "close again"}));
+    expect_closed(r);
+
+    // A file that drops what the first handle wrote is found out through the second.
+    sys.files[0].drops_writes = true;
+    const run_outcome dropped = run_tool(sys, {"FCW", "CAR"});
+    EXPECT_EQ(dropped.status, 1);
+    EXPECT_NE(dropped.sys.console.find(text(msg_wrote, 60) + text(msg_put_back)), std::string::npos);
+    EXPECT_EQ(count_calls(dropped.sys, "close again"), 2);
+}
+
+TEST(Run, StandardOutputThatIsTheModelIsRefused)
+{
+    // fcw CAR >>CAR.3d: nothing may be written to standard output, which is the model.
+    fake_system sys = with_file("CAR.3d", two_polygons);
+    sys.console_file = "CAR.3d";
+    const run_outcome r = run_tool(sys, {"FCW", "CAR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.sys.console, "");
+    EXPECT_EQ(r.sys.errors, text(msg_banner) + text(msg_cannot_open, "CAR.3d"));
+    EXPECT_EQ(r.sys.files[0].bytes, two_polygons);
+    EXPECT_EQ(count_calls(r.sys, "read"), 0);
+    expect_closed(r);
+
+    // Standard output is another file: the run goes on as ever.
+    sys.console_file = "OTHER.3d";
+    const run_outcome other = run_tool(sys, {"FCW", "CAR"});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_EQ(other.sys.errors, "");
 }
 
 TEST(Run, OnlyTheFirst48000BytesAreTouched)
