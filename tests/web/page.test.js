@@ -79,9 +79,10 @@ function posix(name, bytes) {
                                    {timeout: 30000}, files.length);
         const log = await page.$eval("#log", (e) => e.textContent);
         const links = await page.$$eval("a.result", (as) => as.map((a) => a.download));
+        const texts = await page.$$eval("a.result", (as) => as.map((a) => a.textContent));
         const got = {};
-        for (const name of links) {
-            await page.click(`a.result[download="${name}"]`);
+        for (const [i, name] of links.entries()) {
+            await page.evaluate((k) => document.querySelectorAll("a.result")[k].click(), i);
             const target = path.join(downloads, name);
             for (let i = 0; i < 100 && !fs.existsSync(target); ++i) {
                 await new Promise((r) => setTimeout(r, 50));
@@ -91,7 +92,7 @@ function posix(name, bytes) {
         await page.close();
         const network = requests.filter((u) => !u.startsWith("file:") && !u.startsWith("blob:") && !u.startsWith("data:"));
         check(`${label}: nothing sent anywhere`, network.length === 0, network.join(" "));
-        return {log, links, got};
+        return {log, links, texts, got};
     }
 
     // Each case: the files chosen together; the page must show what the POSIX build
@@ -123,28 +124,92 @@ function posix(name, bytes) {
     check("48,012 bytes: the turned file keeps its last 12 bytes",
           same(posix("BIG.3d", big).bytes.subarray(48000), big.subarray(48000)));
 
-    // Writing back in place: Chromium's file handles cannot be had headless without a
-    // dialog, so a stand-in handle takes the write; it must get the turned file whole.
+    // Names that could act on a screen or reorder the text: the log and the links show
+    // them masked, as a terminal does (the download keeps the name itself).
+    {
+        const names = [["ctl\x1b[2J.3d", "ctl?[2J.3d"], ["csi\u009b2J.3d", "csi?2J.3d"],
+                       ["invoice\u202ed3.3d", "invoice?d3.3d"]];
+        const page = await run("names with controls", names.map(([name]) => [name, cube]));
+        for (const [name, masked] of names) {
+            const want = posix(name, cube).output.split(name).join(masked);
+            check(`${JSON.stringify(name)}: shown as ${masked} in the log`, page.log.includes(want), JSON.stringify(page.log));
+            check(`${JSON.stringify(name)}: shown as ${masked} in its link`, page.texts.includes(masked), JSON.stringify(page.texts));
+            check(`${JSON.stringify(name)}: downloaded under its own name`, page.links.includes(name));
+        }
+    }
+
+    // The page's Content Security Policy forbids every connection: a request made from
+    // the page is refused by the browser itself.
     {
         const page = await browser.newPage();
         await page.goto("file://" + path.resolve(page_path));
-        const written = await page.evaluate(async (bytes) => {
-            const file = new File([new Uint8Array(bytes)], "CUBE.3d");
-            const chunks = [];
+        const refused = await page.evaluate(() => new Promise((resolve) => {
+            document.addEventListener("securitypolicyviolation", (e) => resolve(e.violatedDirective));
+            fetch("http://127.0.0.1:9/").catch(() => {});
+            setTimeout(() => resolve("none"), 3000);
+        }));
+        check("a connection from the page: refused by its policy", refused === "connect-src", refused);
+        await page.close();
+    }
+
+    // The same file chosen twice in a row is run twice.
+    {
+        const dir = fs.mkdtempSync(path.join(work, "again-"));
+        fs.writeFileSync(path.join(dir, "CUBE.3d"), cube);
+        const page = await browser.newPage();
+        await page.goto("file://" + path.resolve(page_path));
+        for (let n = 1; n <= 2; ++n) {
+            const input = await page.$("input#files");
+            await input.uploadFile(path.join(dir, "CUBE.3d"));
+            await page.waitForFunction((k) => document.body.dataset.runs === String(k), {timeout: 10000}, n)
+                .catch(() => {});
+        }
+        const runs = await page.evaluate(() => document.body.dataset.runs);
+        check("the same file chosen again: run again", runs === "2", runs);
+        await page.close();
+    }
+
+    // Writing back in place: Chromium's file handles cannot be had headless without a
+    // dialog, so a stand-in handle takes the write. Like the real one, it changes the
+    // file only at close(); the page reads the file again before it says it was written.
+    // One stand-in stores what it is given, the other loses it.
+    for (const [label, keeps] of [["written back in place", true], ["a write-back in place that is lost", false]]) {
+        const page = await browser.newPage();
+        await page.goto("file://" + path.resolve(page_path));
+        const result = await page.evaluate(async (bytes, keeps) => {
+            let stored = new Uint8Array(bytes);
+            let closed = false;
+            const file = new File([stored], "CUBE.3d");
             const handle = {
-                createWritable: async () => ({
-                    write: async (blob) => chunks.push(...new Uint8Array(await blob.arrayBuffer())),
-                    close: async () => {},
-                }),
+                getFile: async () => new File([stored], "CUBE.3d"),
+                createWritable: async () => {
+                    const pending = [];
+                    return {
+                        write: async (blob) => pending.push(...new Uint8Array(await blob.arrayBuffer())),
+                        close: async () => {
+                            closed = true;
+                            if (keeps) {
+                                stored = new Uint8Array(pending);
+                            }
+                        },
+                    };
+                },
             };
             await runAll([file], [handle]);
-            document.querySelector("button.write-back").click();
-            for (let i = 0; i < 100 && document.querySelector("button.write-back").textContent.indexOf("written back") < 0; ++i) {
+            const button = document.querySelector("button.write-back");
+            button.click();
+            for (let i = 0; i < 100 && !/written back|not written back/.test(button.textContent); ++i) {
                 await new Promise((r) => setTimeout(r, 20));
             }
-            return chunks;
-        }, Array.from(cube));
-        check("written back in place: the turned file whole", same(written, posix("CUBE.3d", cube).bytes));
+            return {stored: Array.from(stored), closed, text: button.textContent};
+        }, Array.from(cube), keeps);
+        check(`${label}: the writable closed`, result.closed);
+        if (keeps) {
+            check(`${label}: the turned file whole`, same(result.stored, posix("CUBE.3d", cube).bytes));
+            check(`${label}: the page says so`, /^書き戻しました/.test(result.text), result.text);
+        } else {
+            check(`${label}: the page says it was not written back`, /not written back/.test(result.text), result.text);
+        }
         await page.close();
     }
 
