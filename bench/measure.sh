@@ -4,8 +4,9 @@
 #      (medians of Google Benchmark repetitions, measured side by side in one run);
 #   2. the instructions a whole run of fcw on that file costs beyond an empty C program
 #      linked the same way, counted by callgrind (repeatable, unlike times);
-#   3. what the flush to storage adds to a run's time, on the file system of the build
-#      folder: runs with it against runs where the fault shim answers the flush itself.
+#   3. what the flush to storage and the read-back add to a run's time, on the file system
+#      of the build folder: runs with them against runs where the fault shim answers the
+#      flush itself, or the read-back's reads from what was written.
 # usage: bench/measure.sh [BUILD_DIR]   (default build/ci-release; builds it if needed)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -51,25 +52,29 @@ awk -v r="$run" -v e="$empty" 'BEGIN {
     printf "whole run:     %d instructions; empty program %d; overhead %d (goal <= 30000), %.3f times the empty program\n", r, e, r - e, r / e
 }'
 
-# The flush: medians of 41 runs each way, alternating, on a file in the build folder.
+# The flush and the read-back: medians of 41 runs each way, in turn, on a file in the
+# build folder.
 flush_dir=$(mktemp -d "$build/flush.XXXXXX")
 cp "$work/S.3d" "$flush_dir/F.3d"
-median_ms() { sort -n | awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] / 1e6 }'; }
-: >"$work/with"
-: >"$work/without"
+median_ms() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] / 1e6 }'; }
+ways=(all no_flush no_read_back)
+for way in "${ways[@]}"; do : >"$work/$way"; done
 for _ in $(seq 41); do
-    for way in with without; do
+    for way in "${ways[@]}"; do
         plan=path=F.3d
-        [ "$way" = without ] && plan="path=F.3d no_flush"
+        [ "$way" = all ] || plan="path=F.3d $way"
         start=$(date +%s%N)
         (cd "$flush_dir" && FCW_FAULTS=$plan LD_PRELOAD=$shim "$build/fcw" F.3d >/dev/null)
         echo $(($(date +%s%N) - start)) >>"$work/$way"
     done
 done
-with=$(median_ms <"$work/with")
-without=$(median_ms <"$work/without")
+all=$(median_ms <"$work/all")
+no_flush=$(median_ms <"$work/no_flush")
+no_read_back=$(median_ms <"$work/no_read_back")
 fs=$(stat -f -c %T "$flush_dir")
+[ "$fs" = ext2/ext3 ] && fs=ext4 # stat names every ext file system so
 rm -rf "$flush_dir"
-awk -v w="$with" -v o="$without" -v fs="$fs" 'BEGIN {
-    printf "flush:         a run takes %.2f ms with the flush, %.2f ms without it (medians of 41, on %s): %.2f ms for the flush\n", w, o, fs, w - o
+awk -v a="$all" -v f="$no_flush" -v r="$no_read_back" -v fs="$fs" 'BEGIN {
+    printf "flush:         a run takes %.2f ms with the flush, %.2f ms without it (medians of 41, on %s): %.2f ms for the flush, %.2f times\n", a, f, fs, a - f, a / f
+    printf "read-back:     %.2f ms with it, %.2f ms without it: %.2f ms for reading the file again, %.2f times\n", a, r, a - r, a / r
 }'

@@ -5,16 +5,14 @@
 
 int read_back(int handle, const unsigned char* image, unsigned n)
 {
-    static unsigned char piece[512];
+    static unsigned char piece[4096];
     const int again = file_reopen(handle);
     const int from = again >= 0 ? again : handle;
     bool same = again >= 0 || file_rewind(handle) == 0;
     for (unsigned done = 0; same && done < n;) {
         const unsigned want = n - done < sizeof piece ? n - done : sizeof piece;
-        same = read_fully(from, piece, want) == static_cast<int>(want);
-        for (unsigned i = 0; same && i < want; ++i) {
-            same = piece[i] == image[done + i];
-        }
+        same = read_fully(from, piece, want) == static_cast<int>(want) &&
+               __builtin_memcmp(piece, image + done, want) == 0;
         done += want;
     }
     // Nothing was written through it, so how its close goes does not matter.

@@ -13,6 +13,18 @@ extern "C" void* memcpy(void* to, const void* from, std::size_t n)
     return to;
 }
 
+extern "C" int memcmp(const void* a, const void* b, std::size_t n)
+{
+    const auto* p = static_cast<const unsigned char*>(a);
+    const auto* q = static_cast<const unsigned char*>(b);
+    for (; n != 0; --n, ++p, ++q) {
+        if (*p != *q) {
+            return *p < *q ? -1 : 1;
+        }
+    }
+    return 0;
+}
+
 extern "C" void* memset(void* to, int c, std::size_t n)
 {
     auto* d = static_cast<unsigned char*>(to);
