@@ -10,11 +10,12 @@ void platform_start();
 
 // Opens an existing regular disk file for reading and writing, byte for byte (no line-end
 // translation), without creating or truncating it and without blocking, and keeps other
-// runs out of it until it is closed (a lock or a share mode). A name that is not a
-// regular, writable file (a directory, FIFO or device; a file with no write permission
-// or the read-only attribute) is refused without being opened where the name tells, and
-// the opened file is checked again. Returns a handle, or -1 when the file cannot be had;
-// missing is then true when no file of that name exists.
+// runs out of it until it is closed (a lock or a share mode; where the file system has
+// no locks at all, without one). A name that is not a regular, writable file of a disk (a
+// directory, FIFO or device; a file of the kernel's own file systems; a file with no
+// write permission or the read-only attribute) is refused without being opened where the
+// name tells, and the opened file is checked again. Returns a handle, or -1 when the file
+// cannot be had; missing is then true when no file of that name exists.
 int file_open(const char* name, bool& missing);
 
 // Reads up to n bytes at the current position. Returns the count delivered (0 at end of
