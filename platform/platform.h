@@ -6,7 +6,7 @@
 // live in the tool, so they are the same everywhere.
 
 // Called once before anything else (signal and console set-up where the platform has it).
-void platform_start();
+void platform_start(void);
 
 // Opens an existing regular disk file for reading and writing, byte for byte (no line-end
 // translation), without creating or truncating it and without blocking, and keeps other
@@ -16,7 +16,7 @@ void platform_start();
 // write permission or the read-only attribute) is refused without being opened where the
 // name tells, and the opened file is checked again. Returns a handle, or -1 when the file
 // cannot be had; missing is then true when no file of that name exists.
-int file_open(const char* name, bool& missing);
+int file_open(const char* name, bool* missing);
 
 // Reads up to n bytes at the current position. Returns the count delivered (0 at end of
 // file) or -1 on failure.
@@ -53,8 +53,8 @@ int file_close(int handle);
 // From interrupts_hold to interrupts_release the requests to stop that a user or the
 // system sends (signals, Ctrl+C, Ctrl+Break) wait; interrupts_release then lets one that
 // came take effect, which ends the process.
-void interrupts_hold();
-void interrupts_release();
+void interrupts_hold(void);
+void interrupts_release(void);
 
 // Writes up to n bytes to standard output, which the tool has already laid out as the
 // platform's text (see console_crlf). Returns the count written or -1.
@@ -69,12 +69,12 @@ bool console_is_file(const char* name);
 void console_use_standard_error(const char* name);
 
 // True where standard output is a text stream whose line feeds go out as CR LF.
-bool console_crlf();
+bool console_crlf(void);
 
 // True when standard output is a terminal or console, where control bytes in a name
 // could act on the screen. Asked only of a name that holds one.
-bool console_is_terminal();
+bool console_is_terminal(void);
 
 // True where two names that differ in case name two files, so that an appended ".3d"
 // may also be looked for as ".3D", the way DOS disks name their files.
-bool file_names_case_sensitive();
+bool file_names_case_sensitive(void);

@@ -51,6 +51,7 @@ tidy build/web platform/web/*.cpp
 echo "cppcheck: model tool platform tests fuzz bench"
 if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr \
     --std=c++20 --library=googletest --suppress=missingIncludeSystem -I . -I tests/support \
+    --suppress='cstyleCast:model/*' --suppress='cstyleCast:tool/*' \
     model tool platform tests fuzz bench; then
     status=1
 fi

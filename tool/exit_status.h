@@ -1,4 +1,6 @@
 #pragma once
 
-inline constexpr int exit_done = 0;   // the image was read, found sound and written back whole
-inline constexpr int exit_failed = 1; // anything else
+enum {
+    exit_done = 0,  // the image was read, found sound and written back whole
+    exit_failed = 1 // anything else
+};

@@ -1,48 +1,44 @@
 #include "messages.h"
 
-// Code page 932. Each byte above 0x7F is a hex escape of its own, closed off before the
-// next character, so that a following hex digit is never taken into the escape.
-
-namespace {
+// Code page 932, a byte above 0x7F an octal escape: three digits at most, so a following
+// character is never taken into it (a hex escape would take any hex digit that follows).
 
 // Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.\n\n
-constexpr char banner[] =
-    "Facewend Version 0.00   Quarn\x97" "p\x82\xCC" ".3D\x83" "f\x81" "[\x83" "^\x82\xCC\x83" "|\x83\x8A\x83" "S\x83\x93\x82\xF0\x95" "\\\x97\xA0\x94\xBD\x93" "]\x82\xB5\x82\xDC\x82\xB7" ".\n\n";
+static const char banner[] =
+    "Facewend Version 0.00   Quarn\227p\202\314.3D\203f\201[\203^\202\314\203|\203\212\203S\203\223\202\360\225\\\227\240\224\275\223]\202\265\202\334\202\267.\n\n";
 // 使い方 : FCW <filename>[.3d]\n
-constexpr char usage[] =
-    "\x8E" "g\x82\xA2\x95\xFB" " : FCW <filename>[.3d]\n";
+static const char usage[] =
+    "\216g\202\242\225\373 : FCW <filename>[.3d]\n";
 // エラー : ファイル '%s' をオープンできません.\n
-constexpr char cannot_open[] =
-    "\x83" "G\x83\x89\x81" "[ : \x83" "t\x83" "@\x83" "C\x83\x8B" " '%s' \x82\xF0\x83" "I\x81" "[\x83" "v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1" ".\n";
+static const char cannot_open[] =
+    "\203G\203\211\201[ : \203t\203@\203C\203\213 '%s' \202\360\203I\201[\203v\203\223\202\305\202\253\202\334\202\271\202\361.\n";
 // ファイル '%s' を処理します.\n
-constexpr char processing[] =
-    "\x83" "t\x83" "@\x83" "C\x83\x8B" " '%s' \x82\xF0\x8F\x88\x97\x9D\x82\xB5\x82\xDC\x82\xB7" ".\n";
+static const char processing[] =
+    "\203t\203@\203C\203\213 '%s' \202\360\217\210\227\235\202\265\202\334\202\267.\n";
 // %u バイト読み込みました.\n
-constexpr char read[] =
-    "%u \x83" "o\x83" "C\x83" "g\x93\xC7\x82\xDD\x8D\x9E\x82\xDD\x82\xDC\x82\xB5\x82\xBD" ".\n";
+static const char read[] =
+    "%u \203o\203C\203g\223\307\202\335\215\236\202\335\202\334\202\265\202\275.\n";
 // エラー: ファイルが壊れています.\n
-constexpr char corrupt[] =
-    "\x83" "G\x83\x89\x81" "[: \x83" "t\x83" "@\x83" "C\x83\x8B\x82\xAA\x89\xF3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB7" ".\n";
+static const char corrupt[] =
+    "\203G\203\211\201[: \203t\203@\203C\203\213\202\252\211\363\202\352\202\304\202\242\202\334\202\267.\n";
 // %u 個のポリゴンを表裏反転しました.\n
-constexpr char reversed[] =
-    "%u \x8C\xC2\x82\xCC\x83" "|\x83\x8A\x83" "S\x83\x93\x82\xF0\x95" "\\\x97\xA0\x94\xBD\x93" "]\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+static const char reversed[] =
+    "%u \214\302\202\314\203|\203\212\203S\203\223\202\360\225\\\227\240\224\275\223]\202\265\202\334\202\265\202\275.\n";
 // %u バイト書き込みました.\n
-constexpr char wrote[] =
-    "%u \x83" "o\x83" "C\x83" "g\x8F\x91\x82\xAB\x8D\x9E\x82\xDD\x82\xDC\x82\xB5\x82\xBD" ".\n";
+static const char wrote[] =
+    "%u \203o\203C\203g\217\221\202\253\215\236\202\335\202\334\202\265\202\275.\n";
 // 成功しました.\n
-constexpr char succeeded[] =
-    "\x90\xAC\x8C\xF7\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+static const char succeeded[] =
+    "\220\254\214\367\202\265\202\334\202\265\202\275.\n";
 // ファイルを元に戻しました.\n
-constexpr char put_back[] =
-    "\x83" "t\x83" "@\x83" "C\x83\x8B\x82\xF0\x8C\xB3\x82\xC9\x96\xDF\x82\xB5\x82\xDC\x82\xB5\x82\xBD" ".\n";
+static const char put_back[] =
+    "\203t\203@\203C\203\213\202\360\214\263\202\311\226\337\202\265\202\334\202\265\202\275.\n";
 // エラー: ファイルを元に戻せませんでした.\n
-constexpr char not_put_back[] =
-    "\x83" "G\x83\x89\x81" "[: \x83" "t\x83" "@\x83" "C\x83\x8B\x82\xF0\x8C\xB3\x82\xC9\x96\xDF\x82\xB9\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD" ".\n";
+static const char not_put_back[] =
+    "\203G\203\211\201[: \203t\203@\203C\203\213\202\360\214\263\202\311\226\337\202\271\202\334\202\271\202\361\202\305\202\265\202\275.\n";
 // エラー : 386 以上の CPU が必要です.\n
-constexpr char needs_386[] =
-    "\x83" "G\x83\x89\x81" "[ : 386 \x88\xC8\x8F\xE3\x82\xCC" " CPU \x82\xAA\x95" "K\x97" "v\x82\xC5\x82\xB7" ".\n";
-
-} // namespace
+static const char needs_386[] =
+    "\203G\203\211\201[ : 386 \210\310\217\343\202\314 CPU \202\252\225K\227v\202\305\202\267.\n";
 
 const char* const messages_shift_jis[message_count] = {
     banner,

@@ -1,5 +1,7 @@
 #include "read_back.h"
 
+#include <string.h>
+
 #include "platform/platform.h"
 #include "transfer.h"
 
@@ -9,10 +11,11 @@ int read_back(int handle, const unsigned char* image, unsigned n)
     const int again = file_reopen(handle);
     const int from = again >= 0 ? again : handle;
     bool same = again >= 0 || file_rewind(handle) == 0;
-    for (unsigned done = 0; same && done < n;) {
-        const unsigned want = n - done < sizeof piece ? n - done : sizeof piece;
-        same = read_fully(from, piece, want) == static_cast<int>(want) &&
-               __builtin_memcmp(piece, image + done, want) == 0;
+    unsigned done;
+    for (done = 0; same && done < n;) {
+        const unsigned want = n - done < sizeof piece ? n - done : (unsigned)sizeof piece;
+        unsigned got;
+        same = read_fully(from, piece, want, &got) && got == want && memcmp(piece, image + done, want) == 0;
         done += want;
     }
     // Nothing was written through it, so how its close goes does not matter.

@@ -2,9 +2,9 @@
 
 // Loops over the platform's single requests until the whole job is done.
 
-// Reads from the current position until want bytes are in or the file ends early.
-// Returns the count, or -1 when any request fails.
-int read_fully(int handle, unsigned char* buffer, unsigned want);
+// Reads from the current position until want bytes are in or the file ends early, and
+// sets got to the count. False when any request fails.
+bool read_fully(int handle, unsigned char* buffer, unsigned want, unsigned* got);
 
 // Writes all n bytes; a request that fails or writes nothing ends the loop.
 // Returns how many bytes went out, which the caller compares with n.

@@ -70,11 +70,11 @@ void platform_start()
     dos_version = static_cast<std::uint16_t>((r.ax & 0xFF) << 8 | r.ax >> 8);
 }
 
-int file_open(const char* name, bool& missing)
+int file_open(const char* name, bool* missing)
 {
     // A device is refused by its name, before it is opened. (A directory, a volume label
     // or a read-only file DOS itself will not open for writing.)
-    missing = false;
+    *missing = false;
     if (is_device_name(name)) {
         return -1;
     }
@@ -82,7 +82,7 @@ int file_open(const char* name, bool& missing)
     // 3.0 on, sharing mode 2 denies other programs write access where SHARE is loaded.
     dos_regs r{static_cast<std::uint16_t>(dos_version >= 0x300 ? 0x3D22 : 0x3D02), 0, 0, near_ptr(name)};
     if (!dos(r)) {
-        missing = r.ax == 2 || r.ax == 3; // file or path not found
+        *missing = r.ax == 2 || r.ax == 3; // file or path not found
         return -1;
     }
     const int handle = r.ax;

@@ -1,9 +1,9 @@
 // What the compiler may call even in a freestanding build (MS-DOS, the web), which has
 // no C library.
 
-#include <cstddef>
+#include <string.h>
 
-extern "C" void* memcpy(void* to, const void* from, std::size_t n)
+extern "C" void* memcpy(void* to, const void* from, size_t n)
 {
     auto* d = static_cast<unsigned char*>(to);
     const auto* s = static_cast<const unsigned char*>(from);
@@ -13,7 +13,7 @@ extern "C" void* memcpy(void* to, const void* from, std::size_t n)
     return to;
 }
 
-extern "C" int memcmp(const void* a, const void* b, std::size_t n)
+extern "C" int memcmp(const void* a, const void* b, size_t n)
 {
     const auto* p = static_cast<const unsigned char*>(a);
     const auto* q = static_cast<const unsigned char*>(b);
@@ -25,7 +25,7 @@ extern "C" int memcmp(const void* a, const void* b, std::size_t n)
     return 0;
 }
 
-extern "C" void* memset(void* to, int c, std::size_t n)
+extern "C" void* memset(void* to, int c, size_t n)
 {
     auto* d = static_cast<unsigned char*>(to);
     while (n-- != 0) {

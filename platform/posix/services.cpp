@@ -2,9 +2,11 @@
 
 #include "tool/read_back.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,15 +68,11 @@ bool on_kernel_file_system(int fd)
     if (fstatfs(fd, &fs) != 0) {
         return true;
     }
-    for (const unsigned long m : magic) {
-        if (static_cast<unsigned long>(fs.f_type) == m) {
-            return true;
-        }
-    }
+    return std::find(std::begin(magic), std::end(magic), static_cast<unsigned long>(fs.f_type)) != std::end(magic);
 #else
     (void)fd;
-#endif
     return false;
+#endif
 }
 
 // The lock fails this way where the file system has no locks at all (NFS without a lock
@@ -179,10 +177,10 @@ void platform_start()
     (void)std::signal(SIGPIPE, SIG_IGN);
 }
 
-int file_open(const char* name, bool& missing)
+int file_open(const char* name, bool* missing)
 {
     struct stat named;
-    int fd = open_looked_at(name, named, missing);
+    int fd = open_looked_at(name, named, *missing);
     if (fd < 0) {
         return -1;
     }

@@ -51,10 +51,10 @@ bool file_names_case_sensitive()
 }
 
 // The one file opens under the name it was chosen by, as a file on disk would.
-int file_open(const char* name, bool& missing)
+int file_open(const char* name, bool* missing)
 {
-    missing = !is_chosen_name(name);
-    if (missing || file_is_open) {
+    *missing = !is_chosen_name(name);
+    if (*missing || file_is_open) {
         return -1;
     }
     file_is_open = true;

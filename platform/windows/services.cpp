@@ -124,9 +124,9 @@ void platform_start()
     use_output(GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
-int file_open(const char* name, bool& missing)
+int file_open(const char* name, bool* missing)
 {
-    missing = false;
+    *missing = false;
     wchar_t wide[256];
     if (!wide_name(name, wide)) {
         return -1;
@@ -136,7 +136,7 @@ int file_open(const char* name, bool& missing)
     const DWORD attributes = GetFileAttributesW(wide);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
-        missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        *missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
         return -1;
     }
     if ((attributes & not_a_model_file) != 0 || is_device_name(wide)) {

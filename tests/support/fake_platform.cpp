@@ -73,12 +73,12 @@ bool file_names_case_sensitive()
 
 void platform_start() {}
 
-int file_open(const char* name, bool& missing)
+int file_open(const char* name, bool* missing)
 {
     fake->log.push_back(std::string("open ") + name);
     const fake_fault* f = planned(fake_call::open);
     fake_file* file = fake_find(name);
-    missing = file == nullptr;
+    *missing = file == nullptr;
     if (fails(f) || file == nullptr || !file->openable || !file->regular) {
         return -1;
     }

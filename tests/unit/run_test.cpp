@@ -293,10 +293,12 @@ TEST(Run, ReadBackTakesAHandleOfItsOwnWhereThereIsOne)
     sys.reopen = true;
     const run_outcome r = run_tool(sys, {"FCW", "CAR"});
     EXPECT_EQ(r.status, 0);
-    const auto flush = std::find(r.sys.log.begin(), r.sys.log.end(), "flush");
-    ASSERT_NE(flush, r.sys.log.end());
     // Straight from the flush to a handle of its own, read from its start and closed.
-    EXPECT_EQ(std::vector<std::string>(flush + 1, flush + 4), (std::vector<std::string>{"reopen", "read 60", "close again"}));
+    const std::size_t flush = static_cast<std::size_t>(std::find(r.sys.log.begin(), r.sys.log.end(), "flush") - r.sys.log.begin());
+    ASSERT_LT(flush + 3, r.sys.log.size());
+    EXPECT_EQ(r.sys.log[flush + 1], "reopen");
+    EXPECT_EQ(r.sys.log[flush + 2], "read 60");
+    EXPECT_EQ(r.sys.log[flush + 3], "close again");
     expect_closed(r);
 
     // A file that drops what the first handle wrote is found out through the second.
