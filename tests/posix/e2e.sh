@@ -272,12 +272,30 @@ expect_output want "$M1" "" "$M3" "$long.3d"
 check "name of 256 bytes: M3 as given" same out want
 check "name of 256 bytes: status 1" is "$status" 1
 
-# With standard output closed the file is still handled, and the status says how.
-cp sample.bin CAR.3d
-"$fcw" CAR >&-
-status=$?
-check "closed standard output: status 0" is "$status" 0
-check "closed standard output: turned over" same CAR.3d turned.bin
+# With standard output closed the file is still handled, and the status says how; with
+# all three standard streams closed the file's descriptor is moved above them, or the
+# messages would go into the model.
+for closed in '>&-' '<&- >&- 2>&-'; do
+    cp sample.bin CAR.3d
+    eval "\"\$fcw\" CAR $closed"
+    status=$?
+    check "closed $closed: status 0" is "$status" 0
+    check "closed $closed: turned over" same CAR.3d turned.bin
+done
+
+# Without /proc (a mount namespace where it is hidden, as root) the name is looked at
+# with stat and opened by name, and the file read again through the same handle.
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    cp sample.bin CAR.3d
+    mkfifo NOPROC.3d
+    unshare -m bash -c 'mount -t tmpfs none /proc && "$1" CAR >out && ! "$1" NOPROC >>out' _ "$fcw"
+    status=$?
+    expect_output want "$M1" "" "$M4" CAR.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" "" "$M1" "" "$M3" NOPROC.3d
+    check "without /proc: a model turned over, a FIFO refused" same out want
+    check "without /proc: status" is "$status" 0
+    check "without /proc: turned over" same CAR.3d turned.bin
+    rm -f NOPROC.3d
+fi
 # A normal run allocates nothing and does nothing valgrind objects to.
 if [ "$use_valgrind" = valgrind ]; then
     cp sample.bin CAR.3d

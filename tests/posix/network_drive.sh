@@ -26,6 +26,7 @@ cp sample.bin seed/ZERO.3d
 cp sample.bin seed/CLOSE.3d
 cp sample.bin seed/PLAIN.3d
 cp sample.bin seed/NOLOCK.3d
+cp sample.bin seed/DROPS.3d
 repeat sample.bin 800 >big.bin   # 48,000 bytes
 repeat turned.bin 800 >big.turned
 cp big.bin seed/PARTIAL.3d
@@ -81,6 +82,15 @@ check "a write stores part and fails, then every write: status 1" is "$status" 1
 dd if=BROKEN.3d of="$work/broken.after" bs=64k status=none
 { head -c 20000 "$work/big.turned"; tail -c +20001 "$work/big.bin"; } >"$work/broken.want"
 check "a write stores part and fails, then every write: 20,000 bytes turned" same "$work/broken.after" "$work/broken.want"
+
+# Writes reported done and never stored, on a file system whose pages stay cached from
+# one open to the next: the stored pages are dropped from the cache before the file is
+# read again, so what is read is what the file system holds.
+"$fcw" DROPS >"$work/out"
+status=$?
+expect_output "$work/want" "$M1" "" "$M4" DROPS.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M10" ""
+check "writes dropped, pages cached: no success, M10" same "$work/out" "$work/want"
+check "writes dropped, pages cached: status 1" is "$status" 1
 
 # A file system with no locks at all: the run goes on without one.
 "$fcw" NOLOCK >"$work/out"

@@ -10,6 +10,9 @@
 //   BROKEN.3d    the same, and then fails every write without storing a byte (a device
 //             that fails for good);
 //   NOLOCK.3d    has no locks: flock fails with ENOLCK (NFS without its lock daemon);
+//   DROPS.3d     reports every write done and stores none, and lets the kernel keep its
+//             pages cached from one open to the next (as network file systems do): only
+//             pages dropped from the cache show what it holds;
 //   SLOW.3d   takes its time over each write and flush to storage, as a slow network
 //             drive does: at the first write it creates the file that TESTFS_MARK names
 //             (when set); each of those calls waits TESTFS_SLOW_MS milliseconds (2,000
@@ -96,6 +99,9 @@ int fs_open(const char* path, fuse_file_info* fi)
         return -ENOENT;
     }
     fi->fh = ++last_handle;
+    if (std::strcmp(path, "/DROPS.3d") == 0) {
+        fi->keep_cache = 1;
+    }
     if (reports_no_size(path)) {
         fi->direct_io = 1;
     }
@@ -139,6 +145,9 @@ int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_f
     }
     if (std::strcmp(path, "/SLOW.3d") == 0) {
         take_time();
+    }
+    if (std::strcmp(path, "/DROPS.3d") == 0) {
+        return static_cast<int>(size);
     }
     constexpr off_t part = 20000;
     const bool broken = std::strcmp(path, "/BROKEN.3d") == 0;
