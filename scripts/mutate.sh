@@ -39,11 +39,12 @@ perl -e '
     while (my $line = <$in>) {
         next if $line =~ /^\s*(#|$)/;
         if ($line =~ /^@ (\S+) (.*)$/) {
+            my ($file, $suites) = ($1, $2);
             close $out if $out;
             $out = undef;
-            next if $pattern ne "" && $1 !~ /$pattern/;
+            next if $pattern ne "" && $file !~ /$pattern/;
             open($out, ">", sprintf("%s/%04d.mutant", $dir, ++$n)) or die;
-            print $out "$1\n$2\n";
+            print $out "$file\n$suites\n";
         } elsif ($out && $line =~ /^([-+]) ?(.*)$/) {
             print $out "$1$2\n";
         }
@@ -63,9 +64,8 @@ run_mutant() {
     if ! perl -e '
         my ($path, $mutant) = @ARGV;
         open(my $m, "<", $mutant) or die; my @l = <$m>; close $m; chomp @l;
-        my ($from) = map { substr($_, 1) } grep { /^-/ } @l[2..$#l];
-        my ($to) = map { substr($_, 1) } grep { /^\+/ } @l[2..$#l];
-        $to = "" unless defined $to;
+        my $from = join("\n", map { substr($_, 1) } grep { /^-/ } @l[2..$#l]);
+        my $to = join("\n", map { substr($_, 1) } grep { /^\+/ } @l[2..$#l]);
         local $/; open(my $f, "<", $path) or die; my $text = <$f>; close $f;
         my $at = index($text, $from);
         exit 1 if $at < 0 || index($text, $from, $at + 1) >= 0;
@@ -81,7 +81,7 @@ run_mutant() {
                 break 2
             fi
             if ! (cd "$src/build/$preset" && ctest --output-on-failure >"$mutant.$preset.log" 2>&1); then
-                result="killed by $preset: $(grep -m 3 -h -E '^FAIL|\(Failed\)|\[  FAILED  \]' "$mutant.$preset.log" | tr '\n' ' ' | cut -c1-150)"
+                result="killed by $preset: $(grep -m 3 -h -E '^FAIL|\*\*\*|\[  FAILED  \]' "$mutant.$preset.log" | sed 's/  */ /g' | tr '\n' ' ' | cut -c1-160)"
                 break 2
             fi
         done
@@ -97,6 +97,7 @@ run_mutant() {
 # jobs-th mutant.
 worker() {
     local i=$1 m k=0
+    trap - EXIT
     mkdir -p "$work/worker-$i/src"
     (cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/worker-$i/src")
     for m in "$work"/*.mutant; do
