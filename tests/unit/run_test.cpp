@@ -287,6 +287,19 @@ TEST(Run, ReadBackIsComparedPieceByPiece)
     EXPECT_NE(r.sys.console.find(text(msg_wrote, 48000) + text(msg_put_back)), std::string::npos);
 }
 
+TEST(Run, AReadBackThatEndsEarlyIsNotTakenForTheImage)
+{
+    // A run leaves the turned image in the read-back's buffer; the next run over the same
+    // bytes finds the file ending before its first byte. What the buffer still holds must
+    // not pass for what the file holds.
+    EXPECT_EQ(run_tool(with_file("CAR.3d", two_polygons), {"FCW", "CAR"}).status, 0);
+    fake_system sys = with_file("CAR.3d", two_polygons);
+    sys.faults = {{fake_call::read, 2, 0}};
+    const run_outcome r = run_tool(sys, {"FCW", "CAR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.sys.console.find(text(msg_wrote, 60) + text(msg_put_back)), std::string::npos);
+}
+
 TEST(Run, ReadBackTakesAHandleOfItsOwnWhereThereIsOne)
 {
     fake_system sys = with_file("CAR.3d", two_polygons);
