@@ -17,6 +17,8 @@ bool output_is_console;
 
 // Set by the console's control handler, which Windows runs on a thread of its own.
 volatile LONG interrupt_came;
+// Set by interrupts_release, when the write-back is over; the handler waits for it.
+HANDLE write_back_over;
 
 HANDLE handle_of(int handle)
 {
@@ -51,11 +53,25 @@ constexpr DWORD not_a_model_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEV
 
 BOOL WINAPI hold_interrupt(DWORD event)
 {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
         InterlockedExchange(&interrupt_came, 1);
         return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // Windows ends the process once the handler returns, whatever it returns, so it
+        // waits for the write-back. Windows gives it about 5 s for a close (more for the
+        // others) and then ends the process anyway; a shorter wait of its own would only
+        // cut the write-back shorter. Then it ends the process with Ctrl+C's status, as
+        // Windows would at its return (Wine would not end it).
+        InterlockedExchange(&interrupt_came, 1);
+        WaitForSingleObject(write_back_over, INFINITE);
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    default:
+        return FALSE;
     }
-    return FALSE;
 }
 
 // Writes UTF-16 units to standard output as it is: a console, or a file or pipe.
@@ -243,11 +259,15 @@ int file_close(int handle)
 
 void interrupts_hold()
 {
+    write_back_over = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(hold_interrupt, TRUE);
 }
 
 void interrupts_release()
 {
+    // A waiting handler is let go first: the handlers run under the lock that removing
+    // one takes.
+    SetEvent(write_back_over);
     SetConsoleCtrlHandler(hold_interrupt, FALSE);
     if (InterlockedCompareExchange(&interrupt_came, 0, 0) != 0) {
         // As Windows ends a process on Ctrl+C.

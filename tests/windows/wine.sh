@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs fcw.exe under Wine on real files, output always redirected (on a terminal Wine
 # rewrites it), and compares outputs and files byte for byte.
-# usage: wine.sh fcw.exe hold_open.exe close_handle.exe
+# usage: wine.sh fcw.exe hold_open.exe ctrl_event.exe close_handle.exe
 set -u
 exe=$(realpath "$1")
-helpers=("$(realpath "$2")" "$(realpath "$3")")
+helpers=("$(realpath "$2")" "$(realpath "$3")" "$(realpath "$4")")
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 # No debugger (a crash would print a register dump on standard output), and no offer
@@ -257,6 +257,26 @@ check "Ctrl+C during the write-back: the file is whole" same after turned.bin
 # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte.
 check "Ctrl+C during the write-back: then it ends the run" is "$status" $((0x3A))
 
+# Closing the console, logging off and shutting down end a program once its handler
+# returns, so the handler waits for the write-back, then ends the run as Ctrl+C does.
+# Wine's console sends Ctrl+C only; ctrl_event.exe sends the others as Windows does.
+# Each run turns SLOW.3d over again.
+was=turned.bin
+for event in close logoff shutdown; do
+    [ "$was" = turned.bin ] && now=sample.bin || now=turned.bin
+    rm -f "$work/started"
+    "$loader" ctrl_event.exe fcw.exe "$event" "$(windows_path "$work/started")" 2>/dev/null &
+    sender=$!
+    drive_run SLOW
+    wait "$sender"
+    check "$event during the write-back: the event was sent" is "$?" 0
+    expect_output want "$M1" "" "$M4" SLOW.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+    check "$event during the write-back: every message" same out want
+    after SLOW.3d
+    check "$event during the write-back: the file is whole" same after "$now"
+    check "$event during the write-back: then it ends the run as Ctrl+C does" is "$status" $((0x3A))
+    was=$now
+done
 fusermount3 -u "$work/mnt"
 fusermount3 -u "$work/mnt2"
 
