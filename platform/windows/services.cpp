@@ -17,6 +17,8 @@ bool output_is_console;
 
 // Set by the console's control handler, which Windows runs on a thread of its own.
 volatile LONG interrupt_came;
+// Set by interrupts_release, when the write-back is over; the handler waits for it.
+HANDLE write_back_over;
 
 HANDLE handle_of(int handle)
 {
@@ -51,11 +53,25 @@ constexpr DWORD not_a_model_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEV
 
 BOOL WINAPI hold_interrupt(DWORD event)
 {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
         InterlockedExchange(&interrupt_came, 1);
         return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        // Windows ends the process once the handler returns, whatever it returns, so it
+        // waits for the write-back. Windows gives it about 5 s for a close (more for the
+        // others) and then ends the process anyway; a shorter wait of its own would only
+        // cut the write-back shorter. Then it ends the process with Ctrl+C's status, as
+        // Windows would at its return (Wine would not end it).
+        InterlockedExchange(&interrupt_came, 1);
+        WaitForSingleObject(write_back_over, INFINITE);
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    default:
+        return FALSE;
     }
-    return FALSE;
 }
 
 // Writes UTF-16 units to standard output as it is: a console, or a file or pipe.
@@ -72,13 +88,55 @@ bool put_wide(const wchar_t* text, int count)
            written == static_cast<DWORD>(n);
 }
 
-// True when handle is the file that name names: the same volume and file index.
+// What file a handle is: its volume's serial number, its number there, and its times.
+struct file_identity {
+    ULONGLONG volume;
+    ULONGLONG index;
+    FILE_BASIC_INFO times;
+};
+
+bool identify(HANDLE handle, file_identity& out)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_ID_INFO id;
+    if (GetFileInformationByHandle(handle, &info) != 0) {
+        out.volume = info.dwVolumeSerialNumber;
+        out.index = (ULONGLONG{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    } else if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) != 0) {
+        // Wine makes the standard handles from its Unix descriptors, with no name, and
+        // the call above fails for them; this one gives their number (and 0 for the volume).
+        out.volume = id.VolumeSerialNumber;
+        out.index = 0;
+        for (unsigned k = 0; k < sizeof out.index; ++k) {
+            out.index |= ULONGLONG{id.FileId.Identifier[k]} << (8 * k);
+        }
+    } else {
+        return false;
+    }
+    return GetFileInformationByHandleEx(handle, FileBasicInfo, &out.times, sizeof out.times) != 0;
+}
+
+bool same_file(const file_identity& a, const file_identity& b)
+{
+    // A serial number of 0 tells no volume: Wine gives it where it cannot tell one (its
+    // standard handles, FUSE drives). There the times stand in for the volume: a file of
+    // the same number on another drive was made and changed at times of its own.
+    const bool same_volume =
+        a.volume != 0 && b.volume != 0
+            ? a.volume == b.volume
+            : a.times.CreationTime.QuadPart == b.times.CreationTime.QuadPart &&
+                  a.times.LastWriteTime.QuadPart == b.times.LastWriteTime.QuadPart &&
+                  a.times.ChangeTime.QuadPart == b.times.ChangeTime.QuadPart;
+    return same_volume && a.index == b.index;
+}
+
+// True when handle is the file that name names.
 bool is_named_file(HANDLE handle, const char* name)
 {
-    BY_HANDLE_FILE_INFORMATION a;
+    file_identity a;
     wchar_t wide[256];
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        GetFileInformationByHandle(handle, &a) == 0 || !wide_name(name, wide) || is_device_name(wide)) {
+        !identify(handle, a) || !wide_name(name, wide) || is_device_name(wide)) {
         return false;
     }
     // Opened for no access at all, and sharing everything: only to ask what file it is.
@@ -87,9 +145,8 @@ bool is_named_file(HANDLE handle, const char* name)
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
-    BY_HANDLE_FILE_INFORMATION b;
-    const bool same = GetFileInformationByHandle(file, &b) != 0 && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                      a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+    file_identity b;
+    const bool same = identify(file, b) && same_file(a, b);
     CloseHandle(file);
     return same;
 }
@@ -202,11 +259,15 @@ int file_close(int handle)
 
 void interrupts_hold()
 {
+    write_back_over = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(hold_interrupt, TRUE);
 }
 
 void interrupts_release()
 {
+    // A waiting handler is let go first: the handlers run under the lock that removing
+    // one takes.
+    SetEvent(write_back_over);
     SetConsoleCtrlHandler(hold_interrupt, FALSE);
     if (InterlockedCompareExchange(&interrupt_came, 0, 0) != 0) {
         // As Windows ends a process on Ctrl+C.

@@ -1,6 +1,7 @@
 // A small FUSE file system for the end-to-end tests that behaves as some network and
-// virtual file systems do. It holds in memory the files of a seed folder, flat, and
-// treats two names specially:
+// virtual file systems do. It holds in memory the files of a seed folder, flat, with
+// their modification times (reported as all three of their times), and treats these
+// names specially:
 //   ZERO.3d   reports a size of 0 while it holds data (its reads bypass the page cache,
 //             as they do on such file systems);
 //   CLOSE.3d  accepts writes, then rejects them when the handle that made them is
@@ -13,10 +14,18 @@
 //   DROPS.3d     reports every write done and stores none, and lets the kernel keep its
 //             pages cached from one open to the next (as network file systems do): only
 //             pages dropped from the cache show what it holds;
+//   FSYNC.3d  accepts writes and fails the first flush to storage (fsync) with EIO, as a
+//             drive that cannot store them; later flushes succeed;
+//   PRIVATE.3d   keeps each handle's writes to that handle: reads through it see them,
+//             reads through any other the file as it was; flushes report them stored, and
+//             they are dropped when the handle is closed (as a file system that caches
+//             per open file and loses the cache); its reads bypass the page cache;
 //   SLOW.3d   takes its time over each write and flush to storage, as a slow network
 //             drive does: at the first write it creates the file that TESTFS_MARK names
 //             (when set); each of those calls waits TESTFS_SLOW_MS milliseconds (2,000
-//             unless set).
+//             unless set);
+//   LATE.3d   the same over each read that follows a write (the tool's read-back), and
+//             not over writes and flushes; its reads bypass the page cache.
 // usage: testfs SEED MOUNTPOINT [FUSE options]
 
 #define FUSE_USE_VERSION 31
@@ -39,12 +48,16 @@ namespace {
 
 struct node {
     std::vector<char> bytes;
+    timespec time{};
     bool failed_once = false;
+    bool written = false;
 };
 
 std::map<std::string, node> files;
 // The open handles (each open's own number, in fh) that have written.
 std::map<uint64_t, bool> handle_wrote;
+// PRIVATE.3d as each of its handles that wrote sees it.
+std::map<uint64_t, std::vector<char>> private_bytes;
 uint64_t last_handle = 0;
 
 node* find(const char* path)
@@ -59,6 +72,16 @@ node* find(const char* path)
 bool reports_no_size(const char* path)
 {
     return std::strcmp(path, "/ZERO.3d") == 0;
+}
+
+bool is_private(const char* path)
+{
+    return std::strcmp(path, "/PRIVATE.3d") == 0;
+}
+
+bool is_late(const char* path)
+{
+    return std::strcmp(path, "/LATE.3d") == 0;
 }
 
 int fs_getattr(const char* path, struct stat* st, fuse_file_info*)
@@ -76,6 +99,7 @@ int fs_getattr(const char* path, struct stat* st, fuse_file_info*)
     st->st_mode = S_IFREG | 0644;
     st->st_nlink = 1;
     st->st_size = reports_no_size(path) ? 0 : static_cast<off_t>(n->bytes.size());
+    st->st_atim = st->st_mtim = st->st_ctim = n->time;
     return 0;
 }
 
@@ -102,24 +126,31 @@ int fs_open(const char* path, fuse_file_info* fi)
     if (std::strcmp(path, "/DROPS.3d") == 0) {
         fi->keep_cache = 1;
     }
-    if (reports_no_size(path)) {
+    if (reports_no_size(path) || is_private(path) || is_late(path)) {
         fi->direct_io = 1;
     }
     return 0;
 }
 
-int fs_read(const char* path, char* buffer, size_t size, off_t at, fuse_file_info*)
+void take_time();
+
+int fs_read(const char* path, char* buffer, size_t size, off_t at, fuse_file_info* fi)
 {
     const node* n = find(path);
     if (n == nullptr) {
         return -ENOENT;
     }
-    const auto length = static_cast<off_t>(n->bytes.size());
+    if (is_late(path) && n->written) {
+        take_time();
+    }
+    const auto own = private_bytes.find(fi->fh);
+    const std::vector<char>& bytes = is_private(path) && own != private_bytes.end() ? own->second : n->bytes;
+    const auto length = static_cast<off_t>(bytes.size());
     if (at >= length) {
         return 0;
     }
     const size_t count = std::min(size, static_cast<size_t>(length - at));
-    std::memcpy(buffer, n->bytes.data() + at, count);
+    std::memcpy(buffer, bytes.data() + at, count);
     return static_cast<int>(count);
 }
 
@@ -161,11 +192,13 @@ int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_f
         }
         return -EIO;
     }
-    if (n->bytes.size() < static_cast<size_t>(at) + size) {
-        n->bytes.resize(static_cast<size_t>(at) + size);
+    std::vector<char>& bytes = is_private(path) ? private_bytes.emplace(fi->fh, n->bytes).first->second : n->bytes;
+    if (bytes.size() < static_cast<size_t>(at) + size) {
+        bytes.resize(static_cast<size_t>(at) + size);
     }
-    std::memcpy(n->bytes.data() + at, buffer, size);
+    std::memcpy(bytes.data() + at, buffer, size);
     handle_wrote[fi->fh] = true;
+    n->written = true;
     return static_cast<int>(size);
 }
 
@@ -196,6 +229,17 @@ int fs_fsync(const char* path, int, fuse_file_info*)
     if (std::strcmp(path, "/SLOW.3d") == 0) {
         take_time();
     }
+    node* n = find(path);
+    if (n != nullptr && std::strcmp(path, "/FSYNC.3d") == 0 && !n->failed_once) {
+        n->failed_once = true;
+        return -EIO;
+    }
+    return 0;
+}
+
+int fs_release(const char*, fuse_file_info* fi)
+{
+    private_bytes.erase(fi->fh);
     return 0;
 }
 
@@ -220,6 +264,7 @@ bool load(const char* seed)
         }
         if (whole) {
             files[e->d_name].bytes = std::move(bytes);
+            files[e->d_name].time = st.st_mtim;
         }
     }
     closedir(dir);
@@ -243,6 +288,7 @@ int main(int argc, char** argv)
     ops.flush = fs_flush;
     ops.fsync = fs_fsync;
     ops.flock = fs_flock;
+    ops.release = fs_release;
     // The rest of the command line, without the seed folder, is FUSE's.
     std::vector<char*> args{argv[0]};
     for (int i = 2; i < argc; ++i) {

@@ -69,6 +69,59 @@ TEST(Wide, BytesThatAreNoCharacterBecomeReplacementCharacters)
     EXPECT_EQ(to_units("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD"); // beyond U+10FFFF
 }
 
+// Pairs at the ends of the surrogate ranges, and units just beside them that pair with
+// nothing: each goes to its bytes and back.
+TEST(Wide, SurrogatesPairOnlyWithinTheirRanges)
+{
+    const struct {
+        std::u16string units;
+        std::string bytes;
+    } cases[] = {
+        {u"\U00010000", "\xF0\x90\x80\x80"},  // D800 DC00
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},  // DBFF DFFF
+        {u"\U000103FF", "\xF0\x90\x8F\xBF"},  // D800 DFFF
+        {u"\U0010FC00", "\xF4\x8F\xB0\x80"},  // DBFF DC00
+        {{char16_t(0xD800), char16_t(0xDBFF)}, "\xED\xA0\x80\xED\xAF\xBF"},
+        {{char16_t(0xDC00), char16_t(0xDC00)}, "\xED\xB0\x80\xED\xB0\x80"},
+        {{char16_t(0xD7FF), char16_t(0xDC00)}, "\xED\x9F\xBF\xED\xB0\x80"},
+        {{char16_t(0xDBFF), char16_t(0xE000)}, "\xED\xAF\xBF\xEE\x80\x80"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_bytes(c.units), c.bytes);
+        EXPECT_EQ(to_units(c.bytes), c.units);
+    }
+}
+
+// A character in more bytes than it needs is none: E0 80 AF would be a '/' that a check
+// for folder separators never sees. The shortest forms at each length are characters.
+TEST(Wide, OverlongSequencesAreNoCharacters)
+{
+    const struct {
+        std::string bytes;
+        std::u16string units;
+    } cases[] = {
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},          // U+07FF in three bytes
+        {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // U+FFFF in four
+        {"\xC2\x80", u"\u0080"},
+        {"\xE0\xA0\x80", u"\u0800"},
+        {"\xF0\x90\x80\x80", u"\U00010000"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(to_units(c.bytes), c.units);
+    }
+}
+
+// Each byte after the first of a sequence that the bytes hold in full must continue it.
+TEST(Wide, EveryByteOfASequenceContinuesIt)
+{
+    EXPECT_EQ(to_units("\xE8" "ab"), u"\uFFFDab");
+    EXPECT_EQ(to_units("\xE8\xBB" "a"), u"\uFFFD\uFFFDa");
+    EXPECT_EQ(to_units("\xF0\x9F\x98" "z"), u"\uFFFD\uFFFD\uFFFDz");
+    EXPECT_EQ(to_units("\xC3" "a"), u"\uFFFDa");
+}
+
 TEST(Wide, NothingIsWrittenPastTheRoom)
 {
     char out[4] = {'x', 'x', 'x', 'x'};

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs fcw.exe under Wine on real files, output always redirected (on a terminal Wine
 # rewrites it), and compares outputs and files byte for byte.
-# usage: wine.sh fcw.exe hold_open.exe
+# usage: wine.sh fcw.exe hold_open.exe ctrl_event.exe close_handle.exe
 set -u
 exe=$(realpath "$1")
-hold_open=$(realpath "$2")
+helpers=("$(realpath "$2")" "$(realpath "$3")" "$(realpath "$4")")
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 # No debugger (a crash would print a register dump on standard output), and no offer
@@ -16,6 +16,7 @@ wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver=$(command -v wineserver)
 cleanup() {
     fusermount3 -u "$work/mnt" 2>/dev/null
+    fusermount3 -u "$work/mnt2" 2>/dev/null
     "$wineserver" -k >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -40,7 +41,7 @@ source "$here/lib.sh"
 mkdir "$work/files"
 cd "$work/files" || exit 1
 cp "$exe" fcw.exe
-cp "$hold_open" hold_open.exe
+cp "${helpers[@]}" .
 
 run() { # run ARGS...: output in out, status in status
     in_locale timeout 60 "$loader" fcw.exe "$@" >out 2>/dev/null
@@ -124,14 +125,122 @@ check "read-only attribute: M3" same out want
 check "read-only attribute: status 1" is "$status" 1
 check "read-only attribute: unchanged" same RO.3d sample.bin
 
-# Ctrl+C during the write-back to a slow network drive (the test file system of the POSIX
-# suite, where each write and flush takes 1.5 s) waits for the end of it, then ends the
-# run as Ctrl+C ends a program: every message out, the file whole.
+# A device name is refused before anything is opened: COM9, which this prefix maps to a
+# FIFO on which a writer waits, is never opened, so the writer is not let go.
+mkfifo COM9.fifo
+ln -s "$work/files/COM9.fifo" "$WINEPREFIX/dosdevices/com9"
+printf 'data' >COM9.fifo &
+writer=$!
+run COM9
+sleep 0.2
+expect_output want "$M1" "" "$M3" COM9.3d
+check "COM9, a FIFO: M3" same out want
+check "COM9, a FIFO: the writer still waits" kill -0 "$writer"
+check "COM9, a FIFO: its data is all there" is "$(timeout 5 cat COM9.fifo)" data
+wait "$writer"
+
+# Standard output is the model itself: nothing is written into it; the banner and M3 go to
+# standard error (and nowhere when that is the model too). Wine makes the standard handles
+# of a program started from Linux out of its descriptors, with no name and so no volume;
+# cmd opens the file by its name first, as on Windows.
+self_run() { # self_run sh|cmd REDIRECTIONS: fcw.exe SELF with them, standard error in err
+    cp sample.bin SELF.3d
+    : >err
+    if [ "$1" = cmd ]; then
+        in_locale timeout 60 "$loader" cmd /c "fcw.exe SELF $2" 2>>err
+    else
+        eval "in_locale timeout 60 \"\$loader\" fcw.exe SELF $2"
+    fi
+    status=$?
+}
+for c in "sh 1<>SELF.3d 2>>err" "sh >>SELF.3d 2>>err" "cmd >>SELF.3d"; do
+    how=${c%% *} redirect=${c#* }
+    self_run "$how" "$redirect"
+    expect_output want "$M1" "" "$M3" SELF.3d
+    check "$how, standard output $redirect the model: banner and M3 on standard error" same err want
+    check "$how, standard output $redirect the model: status 1" is "$status" 1
+    check "$how, standard output $redirect the model: the file untouched" same SELF.3d sample.bin
+done
+for c in "sh >>SELF.3d 2>&1" "cmd >>SELF.3d 2>&1"; do
+    how=${c%% *} redirect=${c#* }
+    self_run "$how" "$redirect"
+    check "$how, standard output and error $redirect the model: status 1" is "$status" 1
+    check "$how, standard output and error $redirect the model: the file untouched" same SELF.3d sample.bin
+done
+
+# Network drives: the test file system of the POSIX suite (tests/posix/testfs.cpp), as
+# drive Z: has it, with files that fail, drop or take their time as network drives do;
+# and a second one, whose LOG.txt is numbered as MODEL.3d is on the first (each numbers
+# its files from 2 as they are first looked up).
 g++ -O1 $(pkg-config --cflags fuse3) "$here/posix/testfs.cpp" -o "$work/testfs" $(pkg-config --libs fuse3)
-mkdir "$work/seed" "$work/mnt"
-cp sample.bin "$work/seed/SLOW.3d"
+mkdir "$work/seed" "$work/mnt" "$work/seed2" "$work/mnt2"
+repeat sample.bin 800 >big.bin # 48,000 bytes
+repeat turned.bin 800 >big.turned
+for f in MODEL SLOW LATE FSYNC PRIVATE; do cp sample.bin "$work/seed/$f.3d"; done
+cp big.bin "$work/seed/PARTIAL.3d"
+cp big.bin "$work/seed/BROKEN.3d"
+: >"$work/seed2/LOG.txt"
+touch -d "$old_time" "$work/seed2/LOG.txt"
 TESTFS_MARK=$work/started TESTFS_SLOW_MS=1500 "$work/testfs" "$work/seed" "$work/mnt" -f -s 2>/dev/null &
-for _ in $(seq 100); do mountpoint -q "$work/mnt" && break; sleep 0.05; done
+"$work/testfs" "$work/seed2" "$work/mnt2" -f -s 2>/dev/null &
+for _ in $(seq 100); do mountpoint -q "$work/mnt" && mountpoint -q "$work/mnt2" && break; sleep 0.05; done
+for m in mnt mnt2; do check "the test drive $m is mounted" mountpoint -q "$work/$m"; done
+drive_run() { # drive_run ARGS...: fcw.exe run on the first test drive; output in out, status in status
+    (cd "$work/mnt" && in_locale timeout 60 "$loader" "$work/files/fcw.exe" "$@") >out 2>/dev/null </dev/null
+    status=$?
+}
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+after() { dd if="$work/mnt/$1" of=after bs=64k status=none; } # after NAME: the file as it is now, in after
+
+# Standard output a file on the other drive with the same number as the model: Wine tells
+# the volume of neither, so their times tell the two apart, and the run goes on.
+check "another drive's file of the same number: so numbered" \
+    is "$(stat -c %i "$work/mnt/MODEL.3d")" "$(stat -c %i "$work/mnt2/LOG.txt")"
+(cd "$work/mnt" && in_locale timeout 60 "$loader" "$work/files/fcw.exe" MODEL) >>"$work/mnt2/LOG.txt" 2>/dev/null </dev/null
+status=$?
+expect_output want "$M1" "" "$M4" MODEL.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+check "standard output another drive's file of the same number: the messages there" same "$work/mnt2/LOG.txt" want
+check "standard output another drive's file of the same number: status 0" is "$status" 0
+after MODEL.3d
+check "standard output another drive's file of the same number: turned over" same after turned.bin
+
+# Write-backs that fail on the drive: the whole image is written back and the file read
+# again, through a handle of its own, to tell M10 from M11. PARTIAL.3d stores the first
+# 20,000 bytes of the write and fails it (WriteFile fails, so Windows reports 0 bytes
+# written), then takes the image back; BROKEN.3d then fails every write; FSYNC.3d fails
+# FlushFileBuffers once; PRIVATE.3d keeps the writes to the handle that made them, reports
+# them stored and drops them: read through that handle the check would pass.
+{ head -c 20000 big.turned; tail -c +20001 big.bin; } >broken.want
+for c in "PARTIAL 48000 1600 0 M10 big.bin" "BROKEN 48000 1600 0 M11 broken.want" \
+         "FSYNC 60 2 60 M10 sample.bin" "PRIVATE 60 2 60 M10 sample.bin"; do
+    set -- $c
+    drive_run "$1"
+    expect_output want "$M1" "" "$M4" "$1.3d" "$M5" "$2" "$M7" "$3" "$M8" "$4" "${!5}" ""
+    check "$1.3d: M8 with $4, then $5" same out want
+    check "$1.3d: status 1" is "$status" 1
+    after "$1.3d"
+    check "$1.3d: the file as $6" same after "$6"
+done
+
+# The close fails. Wine's CloseHandle never fails for what the Unix close reports (CLOSE.3d
+# rejects the write there, and Wine says nothing), so another program closes the tool's
+# handle while the file is read again (LATE.3d takes its time over that): no M9.
+rm -f "$work/started"
+"$loader" close_handle.exe fcw.exe "$(windows_path "$work/started")" 2>/dev/null &
+closer=$!
+drive_run LATE
+wait "$closer"
+check "close fails: the other program closed the tool's handle" is "$?" 0
+expect_output want "$M1" "" "$M4" LATE.3d "$M5" 60 "$M7" 2 "$M8" 60
+check "close fails: no M9" same out want
+check "close fails: status 1" is "$status" 1
+after LATE.3d
+check "close fails: the write-back is there" same after turned.bin
+
+# Ctrl+C during the write-back to a slow drive (each write and flush of SLOW.3d takes
+# 1.5 s) waits for the end of it, then ends the run as Ctrl+C ends a program: every
+# message out, the file whole.
+rm -f "$work/started"
 cd "$work/mnt" || exit 1
 # Wine turns SIGINT into the console's Ctrl+C event.
 perl -e '$SIG{INT} = "DEFAULT"; exec @ARGV' "$loader" "$work/files/fcw.exe" SLOW >"$work/files/out" 2>/dev/null &
@@ -143,11 +252,33 @@ wait "$runner"
 status=$?
 expect_output want "$M1" "" "$M4" SLOW.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
 check "Ctrl+C during the write-back: every message" same out want
-dd if="$work/mnt/SLOW.3d" of=slow.after bs=64k status=none
-check "Ctrl+C during the write-back: the file is whole" same slow.after turned.bin
+after SLOW.3d
+check "Ctrl+C during the write-back: the file is whole" same after turned.bin
 # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte.
 check "Ctrl+C during the write-back: then it ends the run" is "$status" $((0x3A))
+
+# Closing the console, logging off and shutting down end a program once its handler
+# returns, so the handler waits for the write-back, then ends the run as Ctrl+C does.
+# Wine's console sends Ctrl+C only; ctrl_event.exe sends the others as Windows does.
+# Each run turns SLOW.3d over again.
+was=turned.bin
+for event in close logoff shutdown; do
+    [ "$was" = turned.bin ] && now=sample.bin || now=turned.bin
+    rm -f "$work/started"
+    "$loader" ctrl_event.exe fcw.exe "$event" "$(windows_path "$work/started")" 2>/dev/null &
+    sender=$!
+    drive_run SLOW
+    wait "$sender"
+    check "$event during the write-back: the event was sent" is "$?" 0
+    expect_output want "$M1" "" "$M4" SLOW.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+    check "$event during the write-back: every message" same out want
+    after SLOW.3d
+    check "$event during the write-back: the file is whole" same after "$now"
+    check "$event during the write-back: then it ends the run as Ctrl+C does" is "$status" $((0x3A))
+    was=$now
+done
 fusermount3 -u "$work/mnt"
+fusermount3 -u "$work/mnt2"
 
 # Names too long to take, refused with the name as given: the line feed of message 3
 # falls on each byte around the end of the formatter's buffer.
@@ -206,6 +337,21 @@ check "console: café.3d shown as it is" same tty.out want
 on_console $'evil\e[2J\nname'
 encoding=utf-8 crlf=no expect_output want "$M1" "" "$M3" 'evil?[2J?name.3d'
 check "console: control characters in a name shown as ?" same tty.out want
+# So are the C1 controls (U+009B is CSI to many terminals) and the bidi controls, which
+# turn the text around. Redirected, a name is as code page 932 has it: '?' for what it
+# lacks, and U+0080 is its byte 0x80.
+for c in "009B ?" "009D ?" "202E ?" "2066 ?" "0080 \\x80"; do
+    read -r code shown <<<"$c"
+    name=$(printf "x\\u${code}y")
+    on_console "$name"
+    encoding=utf-8 crlf=no expect_output want "$M1" "" "$M3" 'x?y.3d'
+    check "console: U+$code in a name shown as ?" same tty.out want
+    run "$name"
+    # '#' is no byte of a two-byte character in Shift_JIS, and iconv has no 0x80.
+    expect_output want "$M1" "" "$M3" 'x#y.3d'
+    LC_ALL=C sed -i "s/#/$shown/" want
+    check "redirected: U+$code in a name as code page 932 has it" same out want
+done
 long=$(printf '車%.0s' $(seq 170))
 on_console "$long"
 encoding=utf-8 crlf=no expect_output want "$M1" "" "$M3" "$long.3d"

@@ -1,0 +1,77 @@
+// A test helper for the Wine suite: closes another program's file handle, as the tools that
+// free a file a program holds do (DuplicateHandle with DUPLICATE_CLOSE_SOURCE), so that
+// the program's own CloseHandle of it fails. Wine's CloseHandle never reports a failure of
+// the Unix close behind it, so this is how a failing close is seen under Wine. It waits
+// for the file MARK to appear (or 60 seconds), then closes each handle of the process
+// named IMAGE that has the access a file opened for GENERIC_READ | GENERIC_WRITE has (the
+// tool's model; its standard handles have less). It asks nothing of the file itself, which
+// may be on a test drive that is busy meanwhile.
+// usage: close_handle IMAGE MARK
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+#include <winternl.h>
+
+namespace {
+
+DWORD process_named(const wchar_t* image)
+{
+    const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (all == INVALID_HANDLE_VALUE) {
+        return 0;
+    }
+    PROCESSENTRY32W entry;
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(all, &entry); more && found == 0; more = Process32NextW(all, &entry)) {
+        if (lstrcmpiW(entry.szExeFile, image) == 0) {
+            found = entry.th32ProcessID;
+        }
+    }
+    CloseHandle(all);
+    return found;
+}
+
+bool opened_to_read_and_write(HANDLE handle)
+{
+    PUBLIC_OBJECT_BASIC_INFORMATION info;
+    ULONG length;
+    return NtQueryObject(handle, ObjectBasicInformation, &info, sizeof info, &length) >= 0 &&
+           info.GrantedAccess == (FILE_GENERIC_READ | FILE_GENERIC_WRITE);
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 3) {
+        return 2;
+    }
+    for (int i = 0; i < 600 && GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(100);
+    }
+    const HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, process_named(argv[1]));
+    if (process == nullptr) {
+        return 1;
+    }
+    // Handles are multiples of 4; a program with a few files open has small ones.
+    int status = 1;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        const auto source = reinterpret_cast<HANDLE>(value);
+        HANDLE copy;
+        if (DuplicateHandle(process, source, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
+            continue;
+        }
+        const bool found = opened_to_read_and_write(copy);
+        CloseHandle(copy);
+        // Taken over and closed here: Wine wants a process to take it.
+        if (found && DuplicateHandle(process, source, GetCurrentProcess(), &copy, 0, FALSE,
+                                     DUPLICATE_CLOSE_SOURCE | DUPLICATE_SAME_ACCESS) != 0) {
+            CloseHandle(copy);
+            status = 0;
+        }
+    }
+    CloseHandle(process);
+    return status;
+}
