@@ -59,12 +59,15 @@ int file_open(const char* name, bool* missing)
     }
     file_is_open = true;
     position = 0;
+    page_file_opened = true;
     return the_handle;
 }
 
+// A file the browser could not read (a File whose read was refused, a file gone from
+// the disk since it was chosen) fails every read, as a failing drive does.
 int file_read(int handle, unsigned char* buffer, unsigned n)
 {
-    if (!is_open(handle)) {
+    if (!is_open(handle) || !page_file_readable) {
         return -1;
     }
     unsigned got = 0;

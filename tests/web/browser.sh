@@ -2,12 +2,14 @@
 # Runs the page's tests (page.test.js) in Chromium, against the POSIX build of the same
 # sources, which it builds with the host's compiler. puppeteer-core (pinned in
 # package-lock.json, test only) is installed under NPM_DIR when missing; the browser is
-# $FCW_CHROMIUM, or the chromium on the PATH.
-# usage: browser.sh FCW_HTML NPM_DIR
+# $FCW_CHROMIUM, or the chromium on the PATH. The page's screenshots are kept in SHOTS_DIR.
+# usage: browser.sh FCW_HTML NPM_DIR SHOTS_DIR
 set -u
 page=$(realpath "$1")
 mkdir -p "$2"
 npm_dir=$(realpath "$2")
+mkdir -p "$3"
+shots=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
@@ -28,4 +30,4 @@ cmake -S "$top" -B "$work/posix" -DCMAKE_BUILD_TYPE=Release >"$work/posix.log" 2
     cmake --build "$work/posix" --target fcw >>"$work/posix.log" 2>&1 ||
     { cat "$work/posix.log"; echo "FAIL: the POSIX build to compare with"; exit 1; }
 mkdir "$work/run"
-NODE_PATH=$npm_dir/node_modules timeout 300 node "$here/page.test.js" "$page" "$work/posix/fcw" "$chromium" "$work/run"
+NODE_PATH=$npm_dir/node_modules timeout 300 node "$here/page.test.js" "$page" "$work/posix/fcw" "$chromium" "$work/run" "$shots"
