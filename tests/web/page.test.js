@@ -232,7 +232,9 @@ function checkZip(label, zip, want) {
         }
         return rows;
     }
-    const bannerShown = (view) => view.page.$eval("#banner", (e) => e.textContent);
+    // As shown: innerText is the text as laid out, so the three blanks of the banner must
+    // stay three on the screen too.
+    const bannerShown = (view) => view.page.$eval("#banner", (e) => e.innerText);
     const zipOf = async (view) => {
         const link = await view.page.$("a#all:not([hidden])");
         const saved = link && await download(view, link);
