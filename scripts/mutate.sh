@@ -80,7 +80,7 @@ run_mutant() {
                 result="killed (does not build: $preset)"
                 break 2
             fi
-            if ! (cd "$src/build/$preset" && ctest --output-on-failure >"$mutant.$preset.log" 2>&1); then
+            if ! (cd "$src/build/$preset" && ctest --output-on-failure --stop-on-failure --timeout 600 >"$mutant.$preset.log" 2>&1); then
                 result="killed by $preset: $(grep -m 3 -h -E '^FAIL|\*\*\*|\[  FAILED  \]' "$mutant.$preset.log" | sed 's/  */ /g' | tr '\n' ' ' | cut -c1-160)"
                 break 2
             fi
