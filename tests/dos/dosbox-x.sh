@@ -3,11 +3,12 @@
 # PC-98 with a 386, and the processor check on an IBM PC and a PC-98 with an 8086 and
 # with a 286. DOSBox-X is the npm package emulators (pinned in package-lock.json, test
 # only), run headless by Node.js; it is installed under NPM_DIR when missing.
-# usage: dosbox-x.sh FCW.COM NPM_DIR
+# usage: dosbox-x.sh FCW.COM NPM_DIR HOOK.COM
 set -u
 com=$(realpath "$1")
 mkdir -p "$2"
 npm_dir=$(realpath "$2")
+hook_com=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
