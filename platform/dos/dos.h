@@ -31,6 +31,11 @@ inline std::uint16_t near_ptr(const void* p)
 extern "C" volatile unsigned char dos_break_pending;
 extern "C" void dos_break_handler();
 
+// A critical error (a write-protected floppy, a drive that is not ready) reaches a program
+// through INT 24h. The handler (startup.cpp, 16-bit code) answers Fail, which DOS knows
+// from 3.0 on: the call fails and the run's own messages follow.
+extern "C" void dos_critical_handler();
+
 [[noreturn]] inline void dos_exit(int status)
 {
     asm volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)));

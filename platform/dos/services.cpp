@@ -68,6 +68,14 @@ void platform_start()
     dos_regs r{0x3000, 0, 0, 0};
     dos(r);
     dos_version = static_cast<std::uint16_t>((r.ax & 0xFF) << 8 | r.ax >> 8);
+    // DOS's own handler asks "Abort, Retry, Ignore, Fail?": Ignore makes a failed write
+    // look done, Abort ends the run with none of its messages. For the whole run INT 24h
+    // is the tool's (see dos.h); DOS puts its vector back when the program ends. Before
+    // 3.0 there is no Fail, and the user's answer stands.
+    if (dos_version >= 0x300) {
+        dos_regs h{0x2524, 0, 0, near_ptr(reinterpret_cast<const void*>(dos_critical_handler))};
+        dos(h);
+    }
 }
 
 int file_open(const char* name, bool* missing)

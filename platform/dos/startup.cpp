@@ -90,6 +90,16 @@ asm(".section .text.dos_break,\"ax\",@progbits\n"
     "    iret\n"
     ".code16gcc\n");
 
+// Reached through INT 24h when DOS meets a critical error: 16-bit code that answers Fail
+// (3), so that the call DOS was making returns with the carry flag set.
+asm(".section .text.dos_critical,\"ax\",@progbits\n"
+    ".code16\n"
+    ".globl dos_critical_handler\n"
+    "dos_critical_handler:\n"
+    "    movb $3, %al\n"
+    "    iret\n"
+    ".code16gcc\n");
+
 // DOS enters at offset 0x100 with SP near the top of the segment. The code the compiler
 // makes for this build needs a 386, so the first instructions, 8086 ones only, ask the
 // processor what it is by the classic FLAGS tests: an 8086, 80186 or V30 keeps bits 12-15

@@ -1,12 +1,18 @@
 # The cases of the MS-DOS suites, shared by the DOSBox and DOSBox-X runners. Source it
-# after tests/lib.sh. A runner calls dos_prepare in an empty folder, runs RUN.BAT there in
-# its emulator (the batch ends by writing DONE.TXT), brings the folder's files back and
-# calls dos_check.
+# after tests/lib.sh. A runner sets hook_com to the fault hook (HOOK.COM, built from
+# fault_hook.asm), calls dos_prepare in an empty folder, runs RUN.BAT there in its
+# emulator (the batch ends by writing DONE.TXT), brings the folder's files back and calls
+# dos_check.
 #
 # RUN.BAT runs CASES.BAT under one COMMAND /C whose output goes to ALL.OUT: each case's
 # messages and exit status come out there between marker lines. One redirection for the
-# whole batch, not one a case: DOSBox-X (as the emulators package builds it) now and then
-# fails to create a redirection's file and then stops on a program's exit.
+# whole batch, not one a case: DOSBox-X (as the emulators package builds it) used to lose
+# a redirection's file now and then (dosbox-x.js says why, and how it is kept from it).
+#
+# CASES.BAT loads the hook first, and runs it again before every case, with the case's
+# plan or none: so every case also finds memory that the last program filled (a FCW.COM
+# that leaves its static storage as it found it fails them all), and has each handle
+# FCW.COM opened checked for its close.
 
 # dosbox BATCH [CYCLES]: runs BATCH of the current folder in DOSBox (a 386, headless,
 # silent; CYCLES "max" unless given, or "fixed N"), the folder as drive C:, for at most
@@ -42,6 +48,7 @@ dos_cases=(
     "TWOARGS|TWO EXTRA|0|M1 - M4 TWO.3d M5 60 M7 2 M8 60 M9 -|TWO.3D=TURNED.BIN"
     "TAB|TABBED	EXTRA|0|M1 - M4 TABBED.3d M5 60 M7 2 M8 60 M9 -|TABBED.3D=TURNED.BIN"
     'QUOTES|QU"OT"ED|0|M1 - M4 QUOTED.3d M5 60 M7 2 M8 60 M9 -|QUOTED.3D=TURNED.BIN'
+    'QUOTEEND|"CL"OSED EXTRA|0|M1 - M4 CLOSED.3d M5 60 M7 2 M8 60 M9 -|CLOSED.3D=TURNED.BIN'
     "EMPTY|EMPTY|0|M1 - M4 EMPTY.3d M5 0 M7 0 M8 0 M9 -|EMPTY.3D=empty"
     "BIG|BIG.3D|0|M1 - M4 BIG.3D M5 48000 M7 1600 M8 48000 M9 -|BIG.3D=BIG.WNT"
     "HUGE|HUGE.3D|0|M1 - M4 HUGE.3D M5 48000 M7 1600 M8 48000 M9 -|HUGE.3D=HUGE.WNT"
@@ -57,13 +64,67 @@ dos_cases=(
 # padding of 118).
 dos_cases+=("LONGTAIL|$(printf '%*s' 118 '')TAIL.3D|0|M1 - M4 TAIL.3D M5 60 M7 2 M8 60 M9 -|TAIL.3D=TURNED.BIN")
 
-# dos_prepare: the model files and RUN.BAT, in the current folder.
+# The cases under a plan of the fault hook (see fault_hook.asm): ID | plan | command tail |
+# status | messages | files, as above. Each file a case names starts as the sample. The
+# emulators report DOS 5.00.
+dos_hook_cases=(
+    # Only the name keeps FCW.COM from opening NUL when DOS does not say it is a device.
+    "NULNAME|dev=0|NUL|1|M1 - M3 NUL.3d|"
+    # A driver's device whose name FCW.COM does not know: refused once open, and closed.
+    "DEVBIT|dev=1|DEVBIT|1|M1 - M3 DEVBIT.3d|DEVBIT.3D=SAMPLE.BIN"
+    # Nor a handle that DOS cannot tell about (4400h fails).
+    "IOCTLERR|fail=4400,1,6|IOCTLERR|1|M1 - M3 IOCTLERR.3d|IOCTLERR.3D=SAMPLE.BIN"
+    # Another program writes to the file (SHARE): an open that denies writers fails.
+    "HELD|ver=5.00 hold=HELD.3D|HELD|1|M1 - M3 HELD.3d|HELD.3D=SAMPLE.BIN"
+    "HELD3|ver=3.00 hold=HELD3.3D|HELD3|1|M1 - M3 HELD3.3d|HELD3.3D=SAMPLE.BIN"
+    # DOS 2 knows no sharing modes, nor 68h.
+    "DOS2|ver=2.10 fail=68,1+,1|DOS2|0|M1 - M4 DOS2.3d M5 60 M7 2 M8 60 M9 -|DOS2.3D=TURNED.BIN"
+    # Before DOS 3.30 the file is committed by closing a duplicate, which must be closed,
+    # and whose failing close counts.
+    "DUP|ver=3.20 fail=68,1+,1|DUP|0|M1 - M4 DUP.3d M5 60 M7 2 M8 60 M9 -|DUP.3D=TURNED.BIN"
+    "DUPCLOSE|ver=3.20 fail=3E,1,5|DUPCLOSE|1|M1 - M4 DUPCLOSE.3d M5 60 M7 2 M8 60 M10 -|DUPCLOSE.3D=SAMPLE.BIN"
+    "COMMIT|ver=3.30 fail=68,1,5|COMMIT|1|M1 - M4 COMMIT.3d M5 60 M7 2 M8 60 M10 -|COMMIT.3D=SAMPLE.BIN"
+    "CLOSE|fail=3E,1,5|CLOSE|1|M1 - M4 CLOSE.3d M5 60 M7 2 M8 60|CLOSE.3D=TURNED.BIN"
+    # The write-back fails, falls short, or the disk fills up part way (24 bytes, then 0).
+    "WRITE|fail=40,1,1D|WRITE|1|M1 - M4 WRITE.3d M5 60 M7 2 M8 0 M10 -|WRITE.3D=SAMPLE.BIN"
+    "SHORT|short=40,1,7|SHORT|0|M1 - M4 SHORT.3d M5 60 M7 2 M8 60 M9 -|SHORT.3D=TURNED.BIN"
+    "FULL|short=40,1,24 short=40,2,0|FULL|1|M1 - M4 FULL.3d M5 60 M7 2 M8 24 M10 -|FULL.3D=SAMPLE.BIN"
+    "NOPUT|short=40,1,24 fail=40,2+,1D|NOPUT|1|M1 - M4 NOPUT.3d M5 60 M7 2 M8 24 M11 -|NOPUT.3D=PART24.BIN"
+    # Ctrl+C in the middle of the write-back: every message, the file whole, status 1.
+    # (Without the tool's handler, the shell's, which the hook stands in for, ends the
+    # program there.)
+    "BREAK|break=40,1|BREAK|1|M1 - M4 BREAK.3d M5 60 M7 2 M8 60 M9 -|BREAK.3D=TURNED.BIN"
+    # Critical errors, where the user at the shell's prompt would answer Ignore (a write
+    # that looks done) or Abort (no messages): a write-protected floppy, a drive not ready
+    # once, and during the read.
+    "WRITEPRO|crit=40,1+,0 ask=I|WRITEPRO|1|M1 - M4 WRITEPRO.3d M5 60 M7 2 M8 0 M11 -|WRITEPRO.3D=SAMPLE.BIN"
+    "NOTREADY|crit=40,1,2 ask=A|NOTREADY|1|M1 - M4 NOTREADY.3d M5 60 M7 2 M8 0 M10 -|NOTREADY.3D=SAMPLE.BIN"
+    "READCRIT|crit=3F,1,2 ask=A|READCRIT|1|M1 - M4 READCRIT.3d M5 0 M6 -|READCRIT.3D=SAMPLE.BIN"
+)
+
+# Both tables as ID | plan | command tail | status | messages | files.
+dos_all_cases=()
+for dos_row in "${dos_cases[@]}"; do
+    dos_all_cases+=("${dos_row%%|*}||${dos_row#*|}")
+done
+dos_all_cases+=("${dos_hook_cases[@]}")
+unset dos_row
+
+# dos_prepare: the model files, HOOK.COM and RUN.BAT, in the current folder.
 dos_prepare() {
     sample >SAMPLE.BIN
     sample_turned >TURNED.BIN
-    local f
-    for f in CAR.3D CAR.DAT TWO.3D TABBED.3D QUOTED.3D TAIL.3D; do
+    { head -c 24 TURNED.BIN; tail -c +25 SAMPLE.BIN; } >PART24.BIN
+    cp "$hook_com" HOOK.COM
+    local f row files
+    for f in CAR.3D CAR.DAT TWO.3D TABBED.3D QUOTED.3D CLOSED.3D TAIL.3D; do
         cp SAMPLE.BIN "$f"
+    done
+    for row in "${dos_hook_cases[@]}"; do
+        IFS='|' read -r _ _ _ _ _ files <<<"$row"
+        for f in $files; do
+            cp SAMPLE.BIN "${f%%=*}"
+        done
     done
     mkdir -p MODELS.V2
     cp SAMPLE.BIN MODELS.V2/CAR
@@ -78,10 +139,13 @@ dos_prepare() {
     { rec $S 1 2 3; rec $S 4 5 6; rec 0x0073 7 8 9; } >BAD.3D
     cp BAD.3D BAD.ORG
 
-    local cases=("@ECHO OFF") row id tail
-    for row in "${dos_cases[@]}"; do
-        IFS='|' read -r id tail _ <<<"$row"
-        cases+=("ECHO @@CASE $id" "FCW $tail" "IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
+    # Between the hook and FCW.COM the shell runs a command of its own: the plan's counts
+    # must see FCW.COM's calls alone all the same.
+    local cases=("@ECHO OFF" "HOOK") id plan tail
+    for row in "${dos_all_cases[@]}"; do
+        IFS='|' read -r id plan tail _ <<<"$row"
+        cases+=("ECHO @@CASE $id" "HOOK $plan" "IF ERRORLEVEL 1 ECHO @@HOOK FAILED" "FCW $tail"
+                "IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
     done
     printf '%s\r\n' "${cases[@]}" >CASES.BAT
     # Empty folders are made by DOS itself: not every emulator takes them in.
@@ -103,8 +167,8 @@ dos_check() {
     local label=$1 row id tail status messages files file
     check "$label: the batch ran to its end" test -e DONE.TXT
     dos_split
-    for row in "${dos_cases[@]}"; do
-        IFS='|' read -r id tail status messages files <<<"$row"
+    for row in "${dos_all_cases[@]}"; do
+        IFS='|' read -r id _ tail status messages files <<<"$row"
         # shellcheck disable=SC2086
         set -- $messages
         local expected=()

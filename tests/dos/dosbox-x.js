@@ -7,9 +7,15 @@
 // The PC-98 machine of this build stops at boot ("RuntimeError: unreachable") where its
 // keyboard and console code (INT18_PC98_Handler, device_CON::GetInformation,
 // device_CON::Read) asks for a sleep that the emulator's asynchronous layer cannot take
-// there. Such a sleep may be skipped, so a copy of the package's files is made for each
-// run, and its sleep skips itself when one of those functions is on the call stack. The
-// pinned files must have the shape this expects, or the run stops and says so.
+// there. And on either machine a sleep inside LocalFile::UpdateLocalDateTime, where
+// DOSBox-X runs real-mode code to date a file it closes or flushes, breaks that close:
+// the shell's redirection then goes to the console, and the emulator stops ("RuntimeError:
+// null function") when DOS closes the program's files. The sleeps come by the clock, so
+// the busier the machine, the more often (up to a third of the runs under load; none in
+// over 400 with the skip). Such a sleep may be skipped, so a copy of the package's files
+// is made for each run, and its sleep skips itself when one of those functions is on the
+// call stack. The pinned files must have the shape this expects, or the run stops and
+// says so.
 
 "use strict";
 const fs = require("fs");
@@ -34,6 +40,8 @@ for (const name of ["emulators.js", "wdosbox-x.js", "wdosbox-x.wasm", "wdosbox-x
     fs.copyFileSync(path.join(dist, name), path.join(copy, name));
 }
 process.on("exit", () => fs.rmSync(copy, {recursive: true, force: true}));
+// The runner's timeout ends a run that hangs with SIGTERM; the copy goes all the same.
+process.on("SIGTERM", () => process.exit(1));
 
 const sleepHead = "function syncSleep(ms,nonSkippable){";
 const script = fs.readFileSync(path.join(copy, "wdosbox-x.js"), "utf8");
@@ -44,7 +52,7 @@ fs.writeFileSync(path.join(copy, "wdosbox-x.js"), script.replace(sleepHead,
     sleepHead + "if(!nonSkippable&&globalThis.fcwSleepMaySkip&&globalThis.fcwSleepMaySkip())return;"));
 
 const unhandled = ["INT18_PC98_Handler()", "device_CON::GetInformation()",
-    "device_CON::Read(unsigned char*, unsigned short*)"];
+    "device_CON::Read(unsigned char*, unsigned short*)", "LocalFile::UpdateLocalDateTime()"];
 const frames = [];
 for (const line of fs.readFileSync(path.join(copy, "wdosbox-x.js.symbols"), "utf8").split("\n")) {
     const colon = line.indexOf(":");

@@ -3,11 +3,12 @@
 # PC-98 with a 386, and the processor check on an IBM PC and a PC-98 with an 8086 and
 # with a 286. DOSBox-X is the npm package emulators (pinned in package-lock.json, test
 # only), run headless by Node.js; it is installed under NPM_DIR when missing.
-# usage: dosbox-x.sh FCW.COM NPM_DIR
+# usage: dosbox-x.sh FCW.COM NPM_DIR HOOK.COM
 set -u
 com=$(realpath "$1")
 mkdir -p "$2"
 npm_dir=$(realpath "$2")
+hook_com=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,12 +29,13 @@ fi
 
 # emulate LABEL MACHINE CPU PREPARE [SECONDS]: in a new folder made by PREPARE, runs
 # RUN.BAT (for at most SECONDS, 120 unless given), and stays in that folder. The emulator
-# itself now and then fails to create a redirection's file or stops on a program's exit
-# (the same with a program of three instructions): such a run, and only such a one, is
-# made again from the start, at most three times.
+# used to fail a run now and then, the more often the busier the machine (dosbox-x.js
+# says why, and skips what caused it): its redirection's file missing, or "RuntimeError:
+# null function" in its log. Should that come back, such a run, and only such a one, is
+# made again from the start, at most five times, a little later each time.
 emulate() {
     local label=$1 machine=$2 cpu=$3 prepare=$4 seconds=${5:-120} try status dir
-    for try in 1 2 3; do
+    for try in 1 2 3 4 5; do
         dir="$work/$machine-$cpu-$try"
         mkdir "$dir" && cd "$dir" || exit 1
         cp "$com" FCW.COM
@@ -45,6 +47,7 @@ emulate() {
             break
         fi
         echo "$label: the emulator failed on try $try"
+        sleep "$try"
     done
     check "$label: DOSBox-X ran the batch to its end" is "$status" 0
 }

@@ -2,9 +2,10 @@
 # Runs FCW.COM inside DOSBox on real files: every case of cases.sh in one DOSBox session,
 # driven by a batch file that records each exit status; then compares outputs and files
 # byte for byte.
-# usage: dosbox.sh FCW.COM
+# usage: dosbox.sh FCW.COM HOOK.COM
 set -u
 com=$(realpath "$1")
+hook_com=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
