@@ -27,12 +27,9 @@ configure dev
 tidy build/dev model/*.cpp tool/*.cpp platform/posix/*.cpp tests/unit/*.cpp tests/support/*.cpp bench/*.cpp
 configure fuzz
 tidy build/fuzz fuzz/*.cpp
-# The DOS build's size flags are g++'s own; clang-tidy reads the same commands without them.
+# FCW.COM is bcc's; the DOS build compiles the same sources as C++ as well, for this.
 configure dos
-mkdir -p "$work/dos"
-sed -e 's/ -fno-tree-loop-distribute-patterns//g' -e 's/ -mpreferred-stack-boundary=2//g' -e 's/ -malign-data=abi//g' \
-    build/dos/compile_commands.json >"$work/dos/compile_commands.json"
-tidy "$work/dos" platform/dos/*.cpp platform/freestanding/*.cpp
+tidy build/dos platform/dos/*.cpp
 if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
     configure windows
     # clang is told the target and the C++ headers of MinGW-w64's g++, which it does
@@ -46,12 +43,15 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
 fi
 
 configure web
-tidy build/web platform/web/*.cpp
+tidy build/web platform/web/*.cpp platform/freestanding/*.cpp
 
 echo "cppcheck: model tool platform tests fuzz bench"
 if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr \
     --std=c++20 --library=googletest --suppress=missingIncludeSystem -I . -I tests/support \
-    --suppress='cstyleCast:model/*' --suppress='cstyleCast:tool/*' \
+    $(for dir in model tool platform/dos platform/freestanding; do
+          # The core is C as well as C++: C casts, and declarations at the start of a block.
+          printf -- "--suppress=cstyleCast:$dir/* --suppress=variableScope:$dir/* "
+      done) \
     model tool platform tests fuzz bench; then
     status=1
 fi

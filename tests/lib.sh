@@ -16,7 +16,6 @@ M8='%s バイト書き込みました.\n'
 M9='成功しました.\n'
 M10='ファイルを元に戻しました.\n'
 M11='エラー: ファイルを元に戻せませんでした.\n'
-M12='エラー : 386 以上の CPU が必要です.\n'
 
 # expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
 expect_output() {

@@ -36,9 +36,6 @@ static const char put_back[] =
 // エラー: ファイルを元に戻せませんでした.\n
 static const char not_put_back[] =
     "\203G\203\211\201[: \203t\203@\203C\203\213\202\360\214\263\202\311\226\337\202\271\202\334\202\271\202\361\202\305\202\265\202\275.\n";
-// エラー : 386 以上の CPU が必要です.\n
-static const char needs_386[] =
-    "\203G\203\211\201[ : 386 \210\310\217\343\202\314 CPU \202\252\225K\227v\202\305\202\267.\n";
 
 const char* const messages_shift_jis[message_count] = {
     banner,
@@ -52,5 +49,4 @@ const char* const messages_shift_jis[message_count] = {
     succeeded,
     put_back,
     not_put_back,
-    needs_386,
 };

@@ -13,7 +13,6 @@ static const char wrote[] = "%u バイト書き込みました.\n";
 static const char succeeded[] = "成功しました.\n";
 static const char put_back[] = "ファイルを元に戻しました.\n";
 static const char not_put_back[] = "エラー: ファイルを元に戻せませんでした.\n";
-static const char needs_386[] = "エラー : 386 以上の CPU が必要です.\n";
 
 const char* const messages_utf8[message_count] = {
     banner,
@@ -27,5 +26,4 @@ const char* const messages_utf8[message_count] = {
     succeeded,
     put_back,
     not_put_back,
-    needs_386,
 };

@@ -14,7 +14,6 @@ typedef enum message_id {
     msg_succeeded,    // every byte read was written back, stored and read again, and the file closed
     msg_put_back,     // after message 8: the write-back failed; the file is as it was
     msg_not_put_back, // after message 8: the write-back failed, and so did putting it back
-    msg_needs_386,    // after message 1, on MS-DOS with a processor older than a 386
     message_count
 } message_id;
 

@@ -1,43 +1,29 @@
 #pragma once
 
-// INT 21h, as the MS-DOS build reaches it. Everything lives in the one 64 KB segment DOS
-// gives a .COM program, so a near pointer is just the low 16 bits of an address.
+// INT 21h, as FCW.COM reaches it: 8086 code, everything in the one 64 KB segment DOS
+// gives a .COM program (CS = DS = ES = SS), so a near pointer is the whole address. The
+// calls themselves, and the handlers DOS calls, are in entry.asm.
 
-#include <cstdint>
+#include <stdint.h>
 
-struct dos_regs {
-    std::uint16_t ax, bx, cx, dx;
-};
+typedef struct dos_regs {
+    uint16_t ax, bx, cx, dx;
+} dos_regs;
 
-// One INT 21h call; false when DOS reports failure with the carry flag.
-inline bool dos(dos_regs& r)
-{
-    std::uint32_t eax = r.ax, ebx = r.bx, ecx = r.cx, edx = r.dx;
-    bool carry;
-    asm volatile("int $0x21" : "+a"(eax), "+b"(ebx), "+c"(ecx), "+d"(edx), "=@ccc"(carry) : : "memory");
-    r.ax = static_cast<std::uint16_t>(eax);
-    r.dx = static_cast<std::uint16_t>(edx);
-    return !carry;
-}
+// One INT 21h call with r's registers; DOS's AX, BX, CX and DX come back in r. True when
+// DOS reports success (carry clear).
+bool dos_call(dos_regs* r);
 
-inline std::uint16_t near_ptr(const void* p)
-{
-    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(p));
-}
+// Ends the program with the status (function 4Ch).
+void dos_exit(int status);
 
-// Ctrl+C and Ctrl+Break reach a program through INT 23h. The handler (in startup.cpp,
-// 16-bit code) only notes one in dos_break_pending, and DOS goes on with the call it
-// interrupted.
-extern "C" volatile unsigned char dos_break_pending;
-extern "C" void dos_break_handler();
+// Reached through INT 23h (Ctrl+C, Ctrl+Break) while the services hold interrupts: sets
+// dos_break_pending and returns to DOS, which carries on with the call it interrupted.
+void dos_break_handler(void);
+extern volatile unsigned char dos_break_pending;
 
-// A critical error (a write-protected floppy, a drive that is not ready) reaches a program
-// through INT 24h. The handler (startup.cpp, 16-bit code) answers Fail, which DOS knows
-// from 3.0 on: the call fails and the run's own messages follow.
-extern "C" void dos_critical_handler();
+// Reached through INT 24h when DOS meets a critical error (a write-protected disk, a
+// drive not ready): answers Fail, so that the call DOS was making fails.
+void dos_critical_handler(void);
 
-[[noreturn]] inline void dos_exit(int status)
-{
-    asm volatile("int $0x21" : : "a"(0x4C00 | (status & 0xFF)));
-    __builtin_unreachable();
-}
+#define near_ptr(p) ((uint16_t)(uintptr_t)(p))

@@ -4,32 +4,45 @@
 
 #include "dos.h"
 
-namespace {
-
 // DOS version, major * 256 + minor, as function 30h reports it.
-std::uint16_t dos_version;
+static uint16_t dos_version;
 
-// Read (3Fh) or write (40h) of n bytes at p.
-int dos_transfer(std::uint16_t function, int handle, const void* p, unsigned n)
+static bool call(dos_regs* r, uint16_t ax, uint16_t bx, uint16_t dx)
 {
-    dos_regs r{static_cast<std::uint16_t>(function << 8), static_cast<std::uint16_t>(handle),
-               static_cast<std::uint16_t>(n), near_ptr(p)};
-    return dos(r) ? r.ax : -1;
+    r->ax = ax;
+    r->bx = bx;
+    r->cx = 0;
+    r->dx = dx;
+    return dos_call(r);
+}
+
+// Read (3Fh) or write (40h) of n bytes at p. A request is at most 32,767 bytes, so that
+// its count is an int; the tool's loops ask again for the rest.
+static int dos_transfer(uint16_t function, int handle, const void* p, unsigned n)
+{
+    dos_regs r;
+    r.ax = (uint16_t)(function << 8);
+    r.bx = (uint16_t)handle;
+    r.cx = (uint16_t)(n > 0x7FFF ? 0x7FFF : n);
+    r.dx = near_ptr(p);
+    return dos_call(&r) ? (int)r.ax : -1;
 }
 
 // The standard DOS device names, which DOS finds in any folder and under any extension.
 // A driver may add more; those are caught once open.
-constexpr char device_names[] = "CON\0PRN\0AUX\0NUL\0COM1\0COM2\0COM3\0COM4\0LPT1\0LPT2\0LPT3\0CLOCK$\0";
+static const char device_names[] = "CON\0PRN\0AUX\0NUL\0COM1\0COM2\0COM3\0COM4\0LPT1\0LPT2\0LPT3\0CLOCK$\0";
 
-bool is_device_name(const char* name)
+static bool is_device_name(const char* name)
 {
     const char* base = name;
-    for (const char* p = name; *p != '\0'; ++p) {
+    const char* p;
+    const char* device;
+    for (p = name; *p != '\0'; ++p) {
         if (*p == '\\' || *p == '/' || *p == ':') {
             base = p + 1;
         }
     }
-    for (const char* device = device_names; *device != '\0';) {
+    for (device = device_names; *device != '\0';) {
         const char* a = base;
         // Compared without case, up to the extension.
         while (*device != '\0' && (*a >= 'a' && *a <= 'z' ? *a - ('a' - 'A') : *a) == *device) {
@@ -45,41 +58,40 @@ bool is_device_name(const char* name)
     return false;
 }
 
-} // namespace
-
-bool console_crlf()
+bool console_crlf(void)
 {
     return true;
 }
 
 // DOS shows a name's bytes as they are, as it always has.
-bool console_is_terminal()
+bool console_is_terminal(void)
 {
     return false;
 }
 
-bool file_names_case_sensitive()
+bool file_names_case_sensitive(void)
 {
     return false;
 }
 
-void platform_start()
+void platform_start(void)
 {
-    dos_regs r{0x3000, 0, 0, 0};
-    dos(r);
-    dos_version = static_cast<std::uint16_t>((r.ax & 0xFF) << 8 | r.ax >> 8);
+    dos_regs r;
+    call(&r, 0x3000, 0, 0);
+    dos_version = (uint16_t)((r.ax & 0xFF) << 8 | r.ax >> 8);
     // DOS's own handler asks "Abort, Retry, Ignore, Fail?": Ignore makes a failed write
     // look done, Abort ends the run with none of its messages. For the whole run INT 24h
-    // is the tool's (see dos.h); DOS puts its vector back when the program ends. Before
-    // 3.0 there is no Fail, and the user's answer stands.
+    // is the tool's; DOS puts its vector back when the program ends. Before 3.0 there is
+    // no Fail, and the user's answer stands.
     if (dos_version >= 0x300) {
-        dos_regs h{0x2524, 0, 0, near_ptr(reinterpret_cast<const void*>(dos_critical_handler))};
-        dos(h);
+        call(&r, 0x2524, 0, near_ptr(dos_critical_handler));
     }
 }
 
 int file_open(const char* name, bool* missing)
 {
+    dos_regs r;
+    int handle;
     // A device is refused by its name, before it is opened. (A directory, a volume label
     // or a read-only file DOS itself will not open for writing.)
     *missing = false;
@@ -88,15 +100,13 @@ int file_open(const char* name, bool* missing)
     }
     // 3Dh with access mode 2, read and write; it neither creates nor truncates. From DOS
     // 3.0 on, sharing mode 2 denies other programs write access where SHARE is loaded.
-    dos_regs r{static_cast<std::uint16_t>(dos_version >= 0x300 ? 0x3D22 : 0x3D02), 0, 0, near_ptr(name)};
-    if (!dos(r)) {
+    if (!call(&r, dos_version >= 0x300 ? 0x3D22 : 0x3D02, 0, near_ptr(name))) {
         *missing = r.ax == 2 || r.ax == 3; // file or path not found
         return -1;
     }
-    const int handle = r.ax;
+    handle = (int)r.ax;
     // 4400h: device information; bit 7 set means a device, such as one a driver added.
-    dos_regs info{0x4400, static_cast<std::uint16_t>(handle), 0, 0};
-    if (!dos(info) || (info.dx & 0x80) != 0) {
+    if (!call(&r, 0x4400, (uint16_t)handle, 0) || (r.dx & 0x80) != 0) {
         (void)file_close(handle);
         return -1;
     }
@@ -111,8 +121,8 @@ int file_read(int handle, unsigned char* buffer, unsigned n)
 int file_rewind(int handle)
 {
     // 4200h: to offset CX:DX = 0 from the start; the new offset comes back in DX:AX.
-    dos_regs r{0x4200, static_cast<std::uint16_t>(handle), 0, 0};
-    return dos(r) && (r.ax | r.dx) == 0 ? 0 : -1;
+    dos_regs r;
+    return call(&r, 0x4200, (uint16_t)handle, 0) && (r.ax | r.dx) == 0 ? 0 : -1;
 }
 
 int file_write(int handle, const unsigned char* buffer, unsigned n)
@@ -123,43 +133,46 @@ int file_write(int handle, const unsigned char* buffer, unsigned n)
 
 int file_flush(int handle)
 {
-    dos_regs r{0x6800, static_cast<std::uint16_t>(handle), 0, 0};
+    dos_regs r;
     if (dos_version >= 0x31E) {
         // 68h: commit file, DOS 3.30 and later.
-        return dos(r) ? 0 : -1;
+        return call(&r, 0x6800, (uint16_t)handle, 0) ? 0 : -1;
     }
     // Earlier: closing a duplicate of the handle writes the file's buffers out.
-    r.ax = 0x4500;
-    return dos(r) ? file_close(r.ax) : -1;
+    return call(&r, 0x4500, (uint16_t)handle, 0) ? file_close((int)r.ax) : -1;
 }
 
 // DOS checks every write itself where the user asks for it (VERIFY ON); reading the
 // file again would double the time on a floppy.
-int file_holds(int, const unsigned char*, unsigned)
+int file_holds(int handle, const unsigned char* image, unsigned n)
 {
+    (void)handle;
+    (void)image;
+    (void)n;
     return -1;
 }
 
-int file_reopen(int)
+int file_reopen(int handle)
 {
+    (void)handle;
     return -1;
 }
 
 int file_close(int handle)
 {
-    dos_regs r{0x3E00, static_cast<std::uint16_t>(handle), 0, 0};
-    return dos(r) ? 0 : -1;
+    dos_regs r;
+    return call(&r, 0x3E00, (uint16_t)handle, 0) ? 0 : -1;
 }
 
 // From the hold on, INT 23h is the tool's own handler (see dos.h). DOS puts its own
 // vector back when the program ends.
-void interrupts_hold()
+void interrupts_hold(void)
 {
-    dos_regs r{0x2523, 0, 0, near_ptr(reinterpret_cast<const void*>(dos_break_handler))};
-    dos(r);
+    dos_regs r;
+    call(&r, 0x2523, 0, near_ptr(dos_break_handler));
 }
 
-void interrupts_release()
+void interrupts_release(void)
 {
     if (dos_break_pending != 0) {
         // The run is over; the interrupt ends the program as a failed run ends.
@@ -168,12 +181,16 @@ void interrupts_release()
 }
 
 // A model redirected into itself is not told apart on DOS.
-bool console_is_file(const char*)
+bool console_is_file(const char* name)
 {
+    (void)name;
     return false;
 }
 
-void console_use_standard_error(const char*) {}
+void console_use_standard_error(const char* name)
+{
+    (void)name;
+}
 
 int console_write(const char* text, unsigned n)
 {

@@ -1,22 +1,23 @@
 // What the compiler may call even in a freestanding build (MS-DOS, the web), which has
-// no C library.
+// no C library: copies, fills and comparisons of memory. <string.h> declares them with C
+// linkage in a C++ build, and the definitions take it from there.
 
 #include <string.h>
 
-extern "C" void* memcpy(void* to, const void* from, size_t n)
+void* memcpy(void* to, const void* from, size_t n)
 {
-    auto* d = static_cast<unsigned char*>(to);
-    const auto* s = static_cast<const unsigned char*>(from);
+    unsigned char* d = (unsigned char*)to;
+    const unsigned char* s = (const unsigned char*)from;
     while (n-- != 0) {
         *d++ = *s++;
     }
     return to;
 }
 
-extern "C" int memcmp(const void* a, const void* b, size_t n)
+int memcmp(const void* a, const void* b, size_t n)
 {
-    const auto* p = static_cast<const unsigned char*>(a);
-    const auto* q = static_cast<const unsigned char*>(b);
+    const unsigned char* p = (const unsigned char*)a;
+    const unsigned char* q = (const unsigned char*)b;
     for (; n != 0; --n, ++p, ++q) {
         if (*p != *q) {
             return *p < *q ? -1 : 1;
@@ -25,11 +26,11 @@ extern "C" int memcmp(const void* a, const void* b, size_t n)
     return 0;
 }
 
-extern "C" void* memset(void* to, int c, size_t n)
+void* memset(void* to, int c, size_t n)
 {
-    auto* d = static_cast<unsigned char*>(to);
+    unsigned char* d = (unsigned char*)to;
     while (n-- != 0) {
-        *d++ = static_cast<unsigned char>(c);
+        *d++ = (unsigned char)c;
     }
     return to;
 }

@@ -25,8 +25,11 @@ for f in FCW.TXT LICENSE.TXT; do
     check "$f: Shift_JIS" bash -c "iconv -f CP932 -t UTF-8 '$f' >/dev/null"
     check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0
 done
-check "FCW.TXT: every message of the tool" bash -c \
-    "iconv -f CP932 -t UTF-8 FCW.TXT | grep -c -e 使い方 -e 処理します -e 読み込みました -e 壊れています -e 表裏反転しました -e 書き込みました -e 成功しました -e 元に戻しました -e 元に戻せませんでした -e 386 | grep -q '^1[0-9]'"
+iconv -f CP932 -t UTF-8 FCW.TXT >fcw.txt.utf8
+for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした; do
+    check "FCW.TXT: the message with $m" grep -q "$m" fcw.txt.utf8
+done
+rm -f fcw.txt.utf8
 
 cp "$top/examples/cube.3d" CUBE.3D
 printf '%s\r\n' "@ECHO OFF" "FCW CUBE > CUBE.OUT" "EXIT" >RUN.BAT

@@ -2,7 +2,8 @@
 // to WebAssembly, then brings every file of the emulated C: drive back into the folder.
 // usage: node dosbox-x.js EMULATORS_DIR MACHINE CPUTYPE FOLDER
 //   MACHINE: pc98 or ibm; CPUTYPE: 8086, 286 or 386. The batch must end by writing
-//   DONE.TXT, and must not end with EXIT.
+//   DONE.TXT, and must not end with EXIT. FCW_DOSBOX_CYCLES, when set, fixes the cycles a
+//   millisecond the emulated processor runs (so that times are the emulated machine's).
 //
 // The PC-98 machine of this build stops at boot ("RuntimeError: unreachable") where its
 // keyboard and console code (INT18_PC98_Handler, device_CON::GetInformation,
@@ -92,6 +93,7 @@ const conf = [
     "[cpu]",
     "core=normal",
     `cputype=${cputype}`,
+    ...(process.env.FCW_DOSBOX_CYCLES ? [`cycles=${process.env.FCW_DOSBOX_CYCLES}`] : []),
     // The PC-98 machine also stops at boot with a mouse.
     "[dos]",
     "int33=false",

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs FCW.COM in DOSBox-X on the machines its users had: every case of cases.sh on a NEC
-# PC-98 with a 386, and the processor check on an IBM PC and a PC-98 with an 8086 and
-# with a 286. DOSBox-X is the npm package emulators (pinned in package-lock.json, test
-# only), run headless by Node.js; it is installed under NPM_DIR when missing.
+# Runs FCW.COM in DOSBox-X on the machines its users had: every case of cases.sh on an
+# IBM PC and on a NEC PC-98, each with an 8086, a 286 and a 386, the six at once. DOSBox-X
+# is the npm package emulators (pinned in package-lock.json, test only), run headless by
+# Node.js; it is installed under NPM_DIR when missing.
 # usage: dosbox-x.sh FCW.COM NPM_DIR HOOK.COM
 set -u
 com=$(realpath "$1")
@@ -27,52 +27,40 @@ if [ ! -e "$emulators/package.json" ]; then
         { cat "$work/npm.log"; echo "DOSBox-X: npm ci failed"; exit 1; }
 fi
 
-# emulate LABEL MACHINE CPU PREPARE [SECONDS]: in a new folder made by PREPARE, runs
-# RUN.BAT (for at most SECONDS, 120 unless given), and stays in that folder. The emulator
-# used to fail a run now and then, the more often the busier the machine (dosbox-x.js
-# says why, and skips what caused it): its redirection's file missing, or "RuntimeError:
-# null function" in its log. Should that come back, such a run, and only such a one, is
-# made again from the start, at most five times, a little later each time.
+# emulate MACHINE CPU: in a new folder made by dos_prepare, runs RUN.BAT, and writes that
+# folder's name and the emulator's status to MACHINE-CPU.run. The emulator used to fail a
+# run now and then, the more often the busier the machine (dosbox-x.js says why, and
+# skips what caused it): its redirection's file missing, or "RuntimeError: null function"
+# in its log. Should that come back, such a run, and only such a one, is made again from
+# the start, at most five times, a little later each time.
 emulate() {
-    local label=$1 machine=$2 cpu=$3 prepare=$4 seconds=${5:-120} try status dir
+    local machine=$1 cpu=$2 try status dir
     for try in 1 2 3 4 5; do
         dir="$work/$machine-$cpu-$try"
         mkdir "$dir" && cd "$dir" || exit 1
         cp "$com" FCW.COM
-        "$prepare"
-        FCW_DOSBOX_SECONDS=$seconds timeout $((seconds + 60)) \
-            node "$here/dosbox-x.js" "$emulators" "$machine" "$cpu" . >emulator.log 2>&1
+        dos_prepare
+        FCW_DOSBOX_SECONDS=240 timeout 300 node "$here/dosbox-x.js" "$emulators" "$machine" "$cpu" . >emulator.log 2>&1
         status=$?
         if ! grep -a -q 'RuntimeError: null function' emulator.log && { [ $status != 0 ] || [ -e ALL.OUT ]; }; then
             break
         fi
-        echo "$label: the emulator failed on try $try"
+        echo "$machine $cpu: the emulator failed on try $try"
         sleep "$try"
     done
-    check "$label: DOSBox-X ran the batch to its end" is "$status" 0
+    echo "$dir $status" >"$work/$machine-$cpu.run"
 }
 
-emulate "PC-98 386" pc98 386 dos_prepare
-dos_check "PC-98 386"
-
-# An 8086 (or V30) and a 286: the banner, message 12, status 1, and the file untouched.
-one_car() {
-    sample >CAR.3D
-    cp CAR.3D CAR.ORG
-    printf '%s\r\n' "@ECHO OFF" "ECHO @@CASE CPU" "FCW CAR" "IF ERRORLEVEL 1 ECHO @@STATUS 1" \
-        "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0" >CASES.BAT
-    printf '%s\r\n' "@ECHO OFF" "COMMAND /C CASES.BAT > ALL.OUT" "ECHO done> DONE.TXT" >RUN.BAT
-}
-for machine in ibm pc98; do
-    for cpu in 8086 286; do
-        label="$machine $cpu"
-        emulate "$label" "$machine" "$cpu" one_car 30
-        dos_split
-        expect_output want "$M1" "" "$M12" ""
-        check "$label: the banner and message 12" same CPU.OUT want
-        check "$label: status 1" is "$(tr -d ' \r\n' <CPU.ST 2>/dev/null)" 1
-        check "$label: the file untouched" same CAR.3D CAR.ORG
-    done
+machines=(ibm-8086 ibm-286 ibm-386 pc98-8086 pc98-286 pc98-386)
+for m in "${machines[@]}"; do
+    emulate "${m%-*}" "${m#*-}" &
+done
+wait
+for m in "${machines[@]}"; do
+    read -r dir status <"$work/$m.run"
+    check "$m: DOSBox-X ran the batch to its end" is "$status" 0
+    cd "$dir" || exit 1
+    dos_check "$m"
 done
 
 summary "DOSBox-X"

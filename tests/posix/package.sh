@@ -83,7 +83,7 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT "EXIT STATUS" FILES EXAM
 done
 check "man page: SYNOPSIS fcw FILENAME[.3d]" grep -q "^ *fcw FILENAME\[.3d\]$" "$work/man.txt"
 check "man page: every message of the tool" bash -c \
-    "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした 386; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
+    "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
 
 # The .deb, its version that of the man page and the banner.
 (cd "$build" && SOURCE_DATE_EPOCH=1797724800 cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1

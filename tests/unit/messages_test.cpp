@@ -22,7 +22,6 @@ const char* const expected_texts[message_count] = {
     "成功しました.\n",
     "ファイルを元に戻しました.\n",
     "エラー: ファイルを元に戻せませんでした.\n",
-    "エラー : 386 以上の CPU が必要です.\n",
 };
 
 // glibc's converter, which knows nothing of the tool's tables.
