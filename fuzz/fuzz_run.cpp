@@ -117,7 +117,7 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
             return !read_back;
         }
         for (std::size_t done = 0; done < got;) {
-            const std::size_t want = std::min<std::size_t>(got - done, 512);
+            const std::size_t want = std::min<std::size_t>(got - done, 4096); // the read-back's pieces
             std::size_t piece = 0;
             while (piece < want) {
                 const int r = planned(faults, fake_call::read, reads++);

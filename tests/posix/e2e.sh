@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs the built fcw on real files in a temporary folder.
-# usage: e2e.sh FCW ENCODING SWAP_NAMES [valgrind]   (ENCODING: utf-8 or shift_jis)
+# usage: e2e.sh FCW ENCODING SWAP_NAMES valgrind|sanitized   (ENCODING: utf-8 or
+#        shift_jis; valgrind: the binary is run under it once; sanitized: the binary has
+#        a sanitizer's runtime, which valgrind cannot run and which cannot run without /proc)
 set -u
 fcw=$(realpath "$1")
 encoding=${2:-utf-8}
 swap_names=$(realpath "$3")
-use_valgrind=${4:-}
+build_kind=${4:-valgrind}
 here=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/lib.sh
 source "$here/lib.sh"
@@ -285,7 +287,7 @@ done
 
 # Without /proc (a mount namespace where it is hidden, as root) the name is looked at
 # with stat and opened by name, and the file read again through the same handle.
-if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "$build_kind" != sanitized ]; then
     cp sample.bin CAR.3d
     mkfifo NOPROC.3d
     unshare -m bash -c 'mount -t tmpfs none /proc && "$1" CAR >out && ! "$1" NOPROC >>out' _ "$fcw"
@@ -297,7 +299,7 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
     rm -f NOPROC.3d
 fi
 # A normal run allocates nothing and does nothing valgrind objects to.
-if [ "$use_valgrind" = valgrind ]; then
+if [ "$build_kind" = valgrind ]; then
     cp sample.bin CAR.3d
     valgrind --error-exitcode=99 "$fcw" CAR >out 2>valgrind.log
     status=$?
