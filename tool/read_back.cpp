@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "platform/platform.h"
+#include "platform.h"
 #include "transfer.h"
 
 int read_back(int handle, const unsigned char* image, unsigned n)

@@ -8,7 +8,7 @@
 #include "transfer.h"
 #include "model/model_buffer.h"
 #include "model/reverse_polygons.h"
-#include "platform/platform.h"
+#include "platform.h"
 
 // Room for a resolved name of 255 bytes and its terminating zero.
 enum { name_buffer_size = 256 };

@@ -1,6 +1,6 @@
 #include "transfer.h"
 
-#include "platform/platform.h"
+#include "platform.h"
 
 typedef int (*write_request)(int handle, const unsigned char* bytes, unsigned n);
 

@@ -1,6 +1,6 @@
 // MS-DOS services through INT 21h: the model file and standard output.
 
-#include "platform/platform.h"
+#include "tool/platform.h"
 
 #include "dos.h"
 

@@ -1,4 +1,4 @@
-#include "platform/platform.h"
+#include "tool/platform.h"
 
 #include "tool/read_back.h"
 

@@ -2,7 +2,7 @@
 // memory (see page.h and module.cpp), and standard output gathers the messages, in
 // UTF-8, for the page to show.
 
-#include "platform/platform.h"
+#include "tool/platform.h"
 
 #include "page.h"
 #include "tool/read_back.h"

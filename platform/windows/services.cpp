@@ -3,7 +3,7 @@
 // a console gets it as UTF-16 and shows every character; a file or pipe gets it in code
 // page 932, the encoding of Japanese Windows, where each character 932 lacks is a '?'.
 
-#include "platform/platform.h"
+#include "tool/platform.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/platform.h"
+#include "tool/platform.h"
 #include "tool/read_back.h"
 
 fake_system* fake = nullptr;
