@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What a user gets: the README's build and install steps on a machine without the test
-# libraries, cmake --install, the man page, and the .deb (lintian, a real install and
-# removal in a throwaway root). Each installed fcw is run on a copy of the sample model.
+# libraries, cmake --install --strip, the man page, and the Debian package built by
+# dpkg-buildpackage (lintian, its contents, a real install and removal in a throwaway
+# root). Each installed fcw is run on a copy of the sample model.
 # usage: package.sh BUILD_DIR   (the release build)
 set -u
 build=$(realpath "$1")
@@ -23,17 +24,30 @@ try_fcw() {
     [ "$status" = 0 ] && cmp -s "$dir/out" "$dir/want" && ! cmp -s "$dir/CUBE.3d" "$top/examples/cube.3d"
 }
 
+# copy_sources FOLDER: the sources as git has them (with files not yet added).
+copy_sources() {
+    mkdir -p "$1"
+    (cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1")
+}
+
+# has_section ELF NAME: the ELF file has a section whose name starts with NAME (a regex).
+has_section() {
+    readelf -S -W "$1" 2>/dev/null | grep -q -E "^ *\[ *[0-9]+\] $2"
+}
+
 # The README's steps, in a copy of the sources, where GoogleTest and Google Benchmark
 # cannot be found: hidden in a mount namespace of their own (as root), or else kept
 # from CMake's search.
-mkdir -p "$work/src" "$work/empty"
-(cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$work/src")
+mkdir -p "$work/empty"
+copy_sources "$work/src"
 cat >"$work/steps.sh" <<'STEPS'
 flags=${1:-}
 cmake --preset release $flags && cmake --build --preset release &&
     cmake -S . -B build/plain $flags && cmake --build build/plain
 STEPS
+hidden=no
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    hidden=yes
     mounts=""
     for d in /usr/include/gtest /usr/include/benchmark /usr/lib/x86_64-linux-gnu/cmake/GTest \
              /usr/lib/x86_64-linux-gnu/cmake/benchmark; do
@@ -56,10 +70,11 @@ check "an unknown FCW_PLATFORM: refused" is "$?" 1
 check "an unknown FCW_PLATFORM: a clear message" \
     grep -q "FCW_PLATFORM is 'amiga'; it must be one of: posix;windows;dos" "$work/amiga.log"
 
-# cmake --install
-cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1
-check "cmake --install: ran" is "$?" 0
+# cmake --install --strip, as the README has it
+cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>&1
+check "cmake --install --strip: ran" is "$?" 0
 check "cmake --install: bin/fcw" test -x "$work/prefix/bin/fcw"
+check "cmake --install --strip: bin/fcw has no symbol table" not has_section "$work/prefix/bin/fcw" '\.symtab'
 check "cmake --install: the man page, compressed" test -f "$work/prefix/share/man/man1/fcw.1.gz"
 for doc in copyright changelog.gz README.md; do
     check "cmake --install: share/doc/fcw/$doc" test -f "$work/prefix/share/doc/fcw/$doc"
@@ -67,6 +82,16 @@ done
 check "cmake --install: the installed fcw works" try_fcw "$work/prefix/bin/fcw"
 check "copyright: the licence of LICENSE" grep -q "^License: Expat$" "$work/prefix/share/doc/fcw/copyright"
 check "copyright: its whole text" grep -q "^ THE SOFTWARE IS PROVIDED \"AS IS\"" "$work/prefix/share/doc/fcw/copyright"
+check "copyright: debian/copyright" same "$work/prefix/share/doc/fcw/copyright" "$top/debian/copyright"
+check "changelog: debian/changelog" same <(gzip -dc "$work/prefix/share/doc/fcw/changelog.gz") "$top/debian/changelog"
+
+# debian/copyright holds LICENSE whole: its title, its copyright line from the Copyright
+# field, and its text from the License paragraph (a lone . for each empty line).
+license_from_copyright() {
+    printf 'MIT License\n\nCopyright (c) %s\n\n' "$(sed -n 's/^Copyright: //p' "$1")"
+    sed -n '/^License: Expat$/,/^$/{/^ /p}' "$1" | sed -e 's/^ //' -e 's/^\.$//'
+}
+check "debian/copyright: LICENSE, word for word" same <(license_from_copyright "$top/debian/copyright") "$top/LICENSE"
 
 # The man page is Japanese in places: it is checked as a UTF-8 terminal shows it, at
 # two widths, and its message texts stay whole (no justification inside them).
@@ -85,25 +110,74 @@ check "man page: SYNOPSIS fcw FILENAME[.3d]" grep -q "^ *fcw FILENAME\[.3d\]$" "
 check "man page: every message of the tool" bash -c \
     "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
 
-# The .deb, its version that of the man page and the banner.
-(cd "$build" && SOURCE_DATE_EPOCH=1797724800 cpack -G DEB -B "$work/deb") >"$work/cpack.log" 2>&1
-check "cpack -G DEB: ran" is "$?" 0
-deb=$(ls "$work"/deb/fcw_*.deb 2>/dev/null | head -n 1)
-check "cpack -G DEB: made fcw_*.deb" test -f "$deb"
+# The Debian package, built as the README says, from another copy of the sources (with
+# the test libraries hidden as above) and with no SOURCE_DATE_EPOCH: dpkg takes the
+# time from debian/changelog. Its version is that of the man page, the banner and CMake.
+arch=$(dpkg --print-architecture)
+copy_sources "$work/pkg/fcw"
+if [ "$hidden" = yes ]; then
+    (cd "$work/pkg/fcw" && env -u SOURCE_DATE_EPOCH unshare -m bash -c "${mounts}dpkg-buildpackage -us -uc -b")
+else
+    (cd "$work/pkg/fcw" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b)
+fi >"$work/dpkg-buildpackage.log" 2>&1
+status=$?
+check "dpkg-buildpackage -us -uc -b: ran ($(tail -n 2 "$work/dpkg-buildpackage.log" | tr '\n' ' '))" is "$status" 0
+deb=$(ls "$work"/pkg/fcw_*_"$arch".deb 2>/dev/null | head -n 1)
+check "dpkg-buildpackage: made fcw_*_$arch.deb" test -f "$deb"
 info=$(dpkg-deb --info "$deb" 2>&1)
 check "dpkg-deb --info: Package: fcw" grep -q '^ Package: fcw$' <<<"$info"
 check "dpkg-deb --info: its dependency found by dpkg-shlibdeps" grep -q '^ Depends: libc6 (>= 2\.[0-9]*)$' <<<"$info"
 version=$(sed -n 's/^ Version: //p' <<<"$info")
 check "version $version: the man page's" grep -q "^\.TH FCW 1 [0-9-]* \"fcw $version\"" "$top/doc/fcw.1"
 check "version $version: the banner's" grep -q "Version $version " <<<"$M1"
-lintian_out=$(lintian "$deb" 2>&1)
-check "lintian: no error and no warning ($lintian_out)" bash -c "! grep -q '^[EW]:' <<<\"\$1\"" _ "$lintian_out"
-contents=$(dpkg-deb -c "$deb" 2>&1)
-for f in usr/bin/fcw usr/share/man/man1/fcw.1.gz usr/share/doc/fcw/copyright usr/share/doc/fcw/changelog.gz; do
+check "version $version: CMake's project version" grep -q "^project(fcw VERSION $version " "$top/CMakeLists.txt"
+dbgsym=$work/pkg/fcw-dbgsym_${version}_$arch.deb
+check "dpkg-buildpackage: made its debug package, fcw-dbgsym" test -f "$dbgsym"
+check "the compiler had dpkg-buildflags' fortify flag" \
+    grep -q -- "-D_FORTIFY_SOURCE=2 .*-c .*/platform/posix/services\.cpp$" "$work/dpkg-buildpackage.log"
+
+# lintian on everything the build made (both packages and the .buildinfo, through the
+# .changes), and on the source package: not one tag, not even an informational one.
+lintian_out=$(lintian -I -E --pedantic "$work/pkg/fcw_${version}_$arch.changes" 2>"$work/lintian.err")
+status=$?
+check "lintian -I -E --pedantic: ran ($(cat "$work/lintian.err"))" is "$status" 0
+check "lintian -I -E --pedantic on the .debs and the .buildinfo: no tag ($lintian_out)" is "$lintian_out" ""
+copy_sources "$work/source/fcw"
+(cd "$work/source" && dpkg-source -b fcw) >"$work/dpkg-source.log" 2>&1
+check "dpkg-source -b: ran" is "$?" 0
+lintian_out=$(lintian -I -E --pedantic "$work/source/fcw_$version.dsc" 2>"$work/lintian.err")
+status=$?
+check "lintian -I -E --pedantic on the source package: ran ($(cat "$work/lintian.err"))" is "$status" 0
+check "lintian -I -E --pedantic on the source package: no tag ($lintian_out)" is "$lintian_out" ""
+
+contents=$(TZ=UTC dpkg-deb -c "$deb" 2>&1)
+for f in usr/bin/fcw usr/share/man/man1/fcw.1.gz usr/share/doc/fcw/copyright usr/share/doc/fcw/changelog.gz \
+         usr/share/doc/fcw/README.md.gz usr/share/doc/fcw/examples/cube.3d; do
     check "package holds /$f" grep -q " ./$f$" <<<"$contents"
 done
+check "package: no document left uncompressed" not grep -q -E " ./usr/share/(doc/fcw/README\.md|man/man1/fcw\.1)$" <<<"$contents"
+release=$(date -u -d "@$(dpkg-parsechangelog -l "$top/debian/changelog" -S Timestamp)" '+%Y-%m-%d %H:%M')
+check "package: every file dated $release, debian/changelog's time" \
+    is "$(awk '{print $4, $5}' <<<"$contents" | sort -u)" "$release"
 dpkg -x "$deb" "$work/extracted"
 check "dpkg -x: the packaged fcw works" try_fcw "$work/extracted/usr/bin/fcw"
+check "package's copyright: debian/copyright" same "$work/extracted/usr/share/doc/fcw/copyright" "$top/debian/copyright"
+check "package's changelog: debian/changelog" \
+    same <(gzip -dc "$work/extracted/usr/share/doc/fcw/changelog.gz") "$top/debian/changelog"
+check "package's man page: doc/fcw.1" same <(gzip -dc "$work/extracted/usr/share/man/man1/fcw.1.gz") "$top/doc/fcw.1"
+
+# The packaged binary is stripped (no debug sections, no symbol table, no .comment) and
+# points to its debug file, which fcw-dbgsym holds under the binary's build ID.
+fcw_bin=$work/extracted/usr/bin/fcw
+check "packaged fcw: no debug section" not has_section "$fcw_bin" '\.debug_'
+check "packaged fcw: no symbol table" not has_section "$fcw_bin" '\.symtab'
+check "packaged fcw: no .comment section" not has_section "$fcw_bin" '\.comment'
+check "packaged fcw: a link to its debug file" has_section "$fcw_bin" '\.gnu_debuglink'
+build_id=$(readelf -n "$fcw_bin" | sed -n 's/^ *Build ID: //p')
+dpkg -x "$dbgsym" "$work/dbgsym"
+debug_file=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug
+check "fcw-dbgsym: the debug file of build ID ${build_id:-none}" test -n "$build_id" -a -f "$debug_file"
+check "fcw-dbgsym: its debug information" has_section "$debug_file" '\.debug_info'
 
 # Installed and removed by dpkg itself, in a root of its own (libc6 is not in that
 # root's database, so the dependency is waived there).
