@@ -16,8 +16,8 @@ enum {
     record_size = 12,
     kind_offset = 6,
     // The kind word is compared whole: the letter in the low byte, zero in the high byte.
-    kind_polygon = 0x0053, // 'S'
-    kind_p = 0x0050,       // 'P'
-    kind_l = 0x004C        // 'L'
+    kind_s = 0x0053, // 'S', a polygon
+    kind_p = 0x0050, // 'P'
+    kind_l = 0x004C  // 'L'
 };
 typedef char model_record_is_12_bytes[sizeof(model_record) == record_size ? 1 : -1];

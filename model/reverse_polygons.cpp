@@ -60,7 +60,7 @@ reverse_result reverse_polygons_plain(unsigned char* image, uint16_t n)
     result.polygons = 0;
     for (; rec != end; rec += record_size) {
         kind = load16(rec + kind_offset);
-        if (kind == kind_polygon) {
+        if (kind == kind_s) {
             negate16(rec);
             negate16(rec + 2);
             negate16(rec + 4);

@@ -88,9 +88,9 @@ FCW_AVX2 wide_progress wide_pass(unsigned char* image, unsigned blocks)
     const __m256i spread0b = both_lanes(_mm_setr_epi8(4, 4, 4, 4, 4, 4, z, z, z, z, z, z, 0, 0, 0, 0));
     const __m256i spread1b = both_lanes(_mm_setr_epi8(0, 0, z, z, z, z, z, z, 12, 12, 12, 12, 12, 12, z, z));
     const __m256i spread2b = both_lanes(_mm_setr_epi8(z, z, z, z, 8, 8, 8, 8, 8, 8, z, z, z, z, z, z));
-    const __m256i is_polygon = _mm256_set1_epi16(kind_polygon);
-    const __m256i is_p = _mm256_set1_epi16(kind_p);
-    const __m256i is_l = _mm256_set1_epi16(kind_l);
+    const __m256i s_kinds = _mm256_set1_epi16(kind_s);
+    const __m256i p_kinds = _mm256_set1_epi16(kind_p);
+    const __m256i l_kinds = _mm256_set1_epi16(kind_l);
 
     unsigned polygons = 0;
     unsigned done = 0;
@@ -108,9 +108,9 @@ FCW_AVX2 wide_progress wide_pass(unsigned char* image, unsigned blocks)
         const __m256i kinds_a = _mm256_blend_epi16(_mm256_blend_epi16(a0, a1, 0x82), a2, 0x20);
         const __m256i kinds_b = _mm256_blend_epi16(_mm256_blend_epi16(b0, b1, 0x82), b2, 0x20);
         const __m256i kinds = _mm256_blend_epi16(kinds_a, _mm256_srli_epi32(kinds_b, 16), 0x55);
-        const __m256i is_s = _mm256_cmpeq_epi16(kinds, is_polygon);
+        const __m256i is_s = _mm256_cmpeq_epi16(kinds, s_kinds);
         const __m256i known = _mm256_or_si256(
-            is_s, _mm256_or_si256(_mm256_cmpeq_epi16(kinds, is_p), _mm256_cmpeq_epi16(kinds, is_l)));
+            is_s, _mm256_or_si256(_mm256_cmpeq_epi16(kinds, p_kinds), _mm256_cmpeq_epi16(kinds, l_kinds)));
         if (_mm256_movemask_epi8(known) != -1) {
             break;
         }
