@@ -37,16 +37,4 @@ static const char put_back[] =
 static const char not_put_back[] =
     "\203G\203\211\201[: \203t\203@\203C\203\213\202\360\214\263\202\311\226\337\202\271\202\334\202\271\202\361\202\305\202\265\202\275.\n";
 
-const char* const messages_shift_jis[message_count] = {
-    banner,
-    usage,
-    cannot_open,
-    processing,
-    read,
-    corrupt,
-    reversed,
-    wrote,
-    succeeded,
-    put_back,
-    not_put_back,
-};
+const char* const messages_shift_jis[message_count] = FCW_MESSAGE_TABLE;

@@ -14,16 +14,4 @@ static const char succeeded[] = "成功しました.\n";
 static const char put_back[] = "ファイルを元に戻しました.\n";
 static const char not_put_back[] = "エラー: ファイルを元に戻せませんでした.\n";
 
-const char* const messages_utf8[message_count] = {
-    banner,
-    usage,
-    cannot_open,
-    processing,
-    read,
-    corrupt,
-    reversed,
-    wrote,
-    succeeded,
-    put_back,
-    not_put_back,
-};
+const char* const messages_utf8[message_count] = FCW_MESSAGE_TABLE;
