@@ -104,7 +104,7 @@ static int stored(int handle, unsigned n)
 // Writes the turned image over the start of the file, has it stored and checks it. When
 // any of that fails, the image is turned back in memory (the pass is its own inverse) and
 // all of it is written back as it was: what a failed call stored cannot be known. Prints
-// message 8 and, after a failure, whether the file holds its original bytes again. True
+// msg_wrote and, after a failure, whether the file holds its original bytes again. True
 // when the file holds the turned image.
 static bool write_back(int handle, unsigned n)
 {

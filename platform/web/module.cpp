@@ -51,7 +51,7 @@ __attribute__((export_name("fcw_run"))) int fcw_run(unsigned name_length, unsign
     return fcw_main(2, argv);
 }
 
-// After a run: 1 when it opened the file, 0 when it could not (message 3).
+// After a run: 1 when it opened the file, 0 when it could not (msg_cannot_open).
 __attribute__((export_name("fcw_opened"))) int fcw_opened()
 {
     return page_file_opened ? 1 : 0;

@@ -63,7 +63,7 @@ TEST(Run, MessagesAndFileCallsKeepTheirOrder)
     });
     // The file is opened before the banner, to know whether standard output is that
     // file. Interrupts wait from the rewind to the last message; the image is stored and
-    // read back before message 8, and success is told only once the file is closed.
+    // read back before msg_wrote, and success is told only once the file is closed.
     const std::vector<std::string> want = {
         "open",   "console " + text(msg_banner),      "console " + text(msg_processing, "CAR.3d"),
         "read",   "read",                             "console " + text(msg_read, 60),
