@@ -80,6 +80,7 @@ struct failure_case {
     std::string console; // after the banner
     int status;
     bytes file_after;    // checked when the file exists
+    bool console_lost = false; // every write to standard output fails: nothing shows
 };
 
 std::vector<failure_case> failure_cases()
@@ -178,7 +179,7 @@ std::vector<failure_case> failure_cases()
          text(msg_cannot_open, long_name + ".3d"), 1, two_polygons},
         {"standard output fails: the file's outcome decides", sound(
          {{fc::console, 0, -1}, {fc::console, 1, -1}, {fc::console, 2, -1}, {fc::console, 3, -1}, {fc::console, 4, -1}, {fc::console, 5, -1}}),
-         {"FCW", "CAR"}, "", 0, turned_over(two_polygons)},
+         {"FCW", "CAR"}, "", 0, turned_over(two_polygons), true},
         {"short writes to standard output are continued", sound(
          {{fc::console, 0, 3}, {fc::console, 1, 1}, {fc::console, 5, 7}, {fc::console, 6, 2}}),
          {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
@@ -191,9 +192,7 @@ TEST(Run, FailureTable)
         SCOPED_TRACE(c.what);
         const run_outcome r = run_tool(c.sys, c.args);
         EXPECT_EQ(r.status, c.status);
-        const bool console_fails = !c.sys.faults.empty() && c.sys.faults[0].call == fake_call::console &&
-                                   c.sys.faults[0].result < 0;
-        EXPECT_EQ(r.sys.console, console_fails ? "" : text(msg_banner) + c.console);
+        EXPECT_EQ(r.sys.console, c.console_lost ? "" : text(msg_banner) + c.console);
         EXPECT_FALSE(r.sys.holding);
         EXPECT_EQ(r.sys.files[0].bytes, c.file_after);
         expect_closed(r);
