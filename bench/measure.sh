@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Prints the two speed figures of the release build:
-#   1. the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
-#      (medians of Google Benchmark repetitions, measured side by side in one run);
-#   2. the instructions a whole run of fcw on that file costs beyond an empty C program
-#      linked the same way, counted by callgrind (repeatable, unlike times);
-#   3. what the flush to storage and the read-back add to a run's time, on the file system
-#      of the build folder: runs with them against runs where the fault shim answers the
-#      flush itself, or the read-back's reads from what was written.
+# Measures the release build and prints the lines of the README's speed table, with where
+# and when they were measured, ready to paste:
+#   - the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
+#     (medians of Google Benchmark repetitions, measured side by side in one run), and
+#     the plain pass the same way;
+#   - the instructions a whole run on that file costs beyond an empty C program linked
+#     the same way, counted by callgrind (repeatable, unlike times);
+#   - what the flush to storage and the read-back add to a run's time, on the file system
+#     of the build folder: runs with them against runs where the fault shim answers the
+#     flush itself, or the read-back's reads from what was written (medians, in turn);
+#   - 1,000 copies of the sample cube, a run each, by the README's batch commands.
+# Then it checks that the README's table has these rows, so that none goes stale unseen.
 # usage: bench/measure.sh [BUILD_DIR]   (default build/ci-release; builds it if needed)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,20 +23,26 @@ build=$(cd "$build" && pwd)
 shim=$build/tests/posix/libfcw_fault_shim.so
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+rows=$work/rows
+: >"$rows"
+row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3" >>"$rows"; }
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# The record pass.
 "$build/bench/fcw_bench" --benchmark_filter='^BM_(memcpy|reverse_polygons|reverse_polygons_plain)$' \
     --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=csv \
     >"$work/bench.csv" 2>/dev/null
-median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/bench.csv"; }
-copy=$(median BM_memcpy)
-pass=$(median BM_reverse_polygons)
-plain=$(median BM_reverse_polygons_plain)
-awk -v c="$copy" -v p="$pass" -v q="$plain" 'BEGIN {
-    printf "record pass:   %.0f ns for 48,000 bytes; memcpy %.0f ns; ratio %.2f (goal <= 3)\n", p, c, p / c
-    printf "plain pass:    %.0f ns; ratio %.2f\n", q, q / c
-}'
+bench_median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/bench.csv"; }
+copy=$(bench_median BM_memcpy)
+pass=$(bench_median BM_reverse_polygons)
+plain=$(bench_median BM_reverse_polygons_plain)
+row "the record pass over 48,000 bytes of S records, against \`memcpy\` of 48,000 bytes" \
+    "$(awk -v p="$pass" -v c="$copy" 'BEGIN { printf "%.2f × (%.0f ns against %.0f ns)", p / c, p, c }')" "at most 3 ×"
+row "the plain pass (one record at a time), the same way" \
+    "$(awk -v p="$plain" -v c="$copy" 'BEGIN { printf "%.2f ×", p / c }')" "—"
 
-# The empty program is linked as fcw is: dynamically, unless fcw is static.
+# A whole run, in instructions. The empty program is linked as fcw is: dynamically,
+# unless fcw is static.
 link=()
 if ! readelf -d "$build/fcw" 2>/dev/null | grep -q NEEDED; then
     link=(-static)
@@ -42,21 +52,18 @@ for _ in $(seq 4000); do printf 'abcdef\x53\x00abcd'; done >"$work/S.3d"
 count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
           awk '/Collected/ { print $NF }'; }
 empty=$(count "$work/empty")
-(cd "$work" && cp S.3d RUN.3d)
+cp "$work/S.3d" "$work/RUN.3d"
 run=$(cd "$work" && count "$build/fcw" RUN.3d)
 if [ -z "$run" ] || [ -z "$empty" ]; then
     echo "callgrind gave no count" >&2
     exit 1
 fi
-awk -v r="$run" -v e="$empty" 'BEGIN {
-    printf "whole run:     %d instructions; empty program %d; overhead %d (goal <= 30000), %.3f times the empty program\n", r, e, r - e, r / e
-}'
+row "a whole run on that file, beyond an empty C program linked the same way (callgrind instructions)" \
+    "$(awk -v r="$run" -v e="$empty" 'BEGIN { printf "%d (%d against %d)", r - e, r, e }')" "at most 30,000"
 
-# The flush and the read-back: medians of 41 runs each way, in turn, on a file in the
-# build folder.
+# The flush and the read-back: 41 runs each way, in turn, on a file in the build folder.
 flush_dir=$(mktemp -d "$build/flush.XXXXXX")
 cp "$work/S.3d" "$flush_dir/F.3d"
-median_ms() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", v[int((NR + 1) / 2)] / 1e6 }'; }
 ways=(all no_flush no_read_back)
 for way in "${ways[@]}"; do : >"$work/$way"; done
 for _ in $(seq 41); do
@@ -68,13 +75,57 @@ for _ in $(seq 41); do
         echo $(($(date +%s%N) - start)) >>"$work/$way"
     done
 done
-all=$(median_ms <"$work/all")
-no_flush=$(median_ms <"$work/no_flush")
-no_read_back=$(median_ms <"$work/no_read_back")
+all=$(median <"$work/all")
+no_flush=$(median <"$work/no_flush")
+no_read_back=$(median <"$work/no_read_back")
 fs=$(stat -f -c %T "$flush_dir")
 [ "$fs" = ext2/ext3 ] && fs=ext4 # stat names every ext file system so
 rm -rf "$flush_dir"
-awk -v a="$all" -v f="$no_flush" -v r="$no_read_back" -v fs="$fs" 'BEGIN {
-    printf "flush:         a run takes %.2f ms with the flush, %.2f ms without it (medians of 41, on %s): %.2f ms for the flush, %.2f times\n", a, f, fs, a - f, a / f
-    printf "read-back:     %.2f ms with it, %.2f ms without it: %.2f ms for reading the file again, %.2f times\n", a, r, a - r, a / r
-}'
+row "what the flush to storage adds to a run (medians of 41 runs each way, in turn)" \
+    "$(awk -v a="$all" -v f="$no_flush" 'BEGIN { printf "%.2f ms, %.2f × (a run takes %.2f ms)", (a - f) / 1e6, a / f, a / 1e6 }')" "—"
+row "what reading the file again adds to a run, measured the same way" \
+    "$(awk -v a="$all" -v r="$no_read_back" 'BEGIN { printf "%.2f ms, %.2f ×", (a - r) / 1e6, a / r }')" "—"
+
+# Batches: 1,000 copies of the cube, by the README's two commands, each timed three
+# times in turn (the best of each).
+batch=$work/batch
+mkdir "$batch"
+for i in $(seq 1000); do cp "$top/examples/cube.3d" "$batch/M$i.3d"; done
+: >"$work/loop"
+: >"$work/find"
+for _ in 1 2 3; do
+    start=$(date +%s%N)
+    (cd "$batch" && for f in *.3d *.3D; do [ -e "$f" ] || continue; "$build/fcw" "$f"; done >/dev/null)
+    echo $(($(date +%s%N) - start)) >>"$work/loop"
+    start=$(date +%s%N)
+    (cd "$batch" && find . -iname '*.3d' -execdir "$build/fcw" {} \; >/dev/null)
+    echo $(($(date +%s%N) - start)) >>"$work/find"
+done
+best() { sort -n "$1" | head -n 1; }
+row "1,000 copies of the sample cube, a run each, with the \`for\` loop of Using it" \
+    "$(awk -v t="$(best "$work/loop")" 'BEGIN { printf "%.1f s", t / 1e9 }')" "—"
+row "the same with \`find . -iname '*.3d' -execdir fcw {} \\;\`" \
+    "$(awk -v t="$(best "$work/find")" 'BEGIN { printf "%.1f s", t / 1e9 }')" "—"
+
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+machine="${cpu:-an unknown processor}, $(nproc) cores"
+if command -v systemd-detect-virt >/dev/null && [ "$(systemd-detect-virt 2>/dev/null || true)" != none ]; then
+    machine="a virtual machine ($machine)"
+fi
+echo "Measured with \`bench/measure.sh\` on $(date -u +%Y-%m-%d), on $machine, $(uname -s) $(uname -r), $fs:"
+echo
+echo "| figure | measured | goal |"
+echo "|---|---|---|"
+cat "$rows"
+
+# The README's table must have these rows (its figures are a run's, pasted; it has the
+# MS-DOS one of bench/measure-dos.sh besides).
+label() { sed -n 's/^| \(.*\) | .* | .* |$/\1/p'; }
+label <"$rows" >"$work/labels"
+sed -n '/^## Speed/,/^## /p' "$top/README.md" | label >"$work/readme"
+if [ "$(grep -c -x -F -f "$work/readme" "$work/labels")" != "$(wc -l <"$work/labels")" ]; then
+    echo
+    echo "README.md's speed table does not have these rows; its rows are:"
+    cat "$work/readme"
+    exit 1
+fi

@@ -102,8 +102,14 @@ for width in 60 80; do
     check "man page at width $width: the banner whole" \
         grep -q "^ *Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.$" "$work/man.txt"
     check "man page at width $width: message 3 whole" grep -q "^ *エラー : ファイル 'NAME' をオープンできません.$" "$work/man.txt"
+    # Display columns (a Japanese character takes two): wc -L counts them in UTF-8.
+    columns=$(LC_ALL=C.UTF-8 wc -L <"$work/man.txt")
+    check "man page at width $width: within 80 columns ($columns)" test "$columns" -le 80
+    check "man page at width $width: one file a run, said where a reader looks first" \
+        bash -c 'tr -s " \n" "  " <"$1" | grep -q "fcw \*.3d turns over the first file only"' _ "$work/man.txt"
 done
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT "EXIT STATUS" FILES EXAMPLES BUGS "SEE ALSO"; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT DIAGNOSTICS "EXIT STATUS" FILES EXAMPLES BUGS AUTHORS \
+               "REPORTING BUGS" COPYRIGHT "SEE ALSO"; do
     check "man page: section $section" grep -q "^\.SH \"*$section\"*\$" "$top/doc/fcw.1"
 done
 check "man page: SYNOPSIS fcw FILENAME[.3d]" grep -q "^ *fcw FILENAME\[.3d\]$" "$work/man.txt"

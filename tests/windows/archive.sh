@@ -23,6 +23,10 @@ check "fcw.html: the web page, with the tool in it" grep -q "WebAssembly.compile
 for f in README.txt LICENSE.txt; do
     check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0
 done
+# Older Notepads read a text without a byte-order mark in the ANSI code page, and its
+# Japanese comes out garbled.
+check "README.txt: a UTF-8 byte-order mark" is "$(head -c 3 README.txt | od -An -tx1 | tr -d ' ')" efbbbf
+check "README.txt: the PowerShell loop" grep -q 'Get-ChildItem \*.3d | ForEach-Object { fcw $_.Name }' README.txt
 
 cp "$top/examples/cube.3d" CUBE.3d
 "$loader" wineboot --init >"$work/wineboot.log" 2>&1
