@@ -2,11 +2,9 @@
 
 #include "tool/read_back.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <csignal>
+#include <errno.h>
 #include <fcntl.h>
-#include <iterator>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +66,13 @@ bool on_kernel_file_system(int fd)
     if (fstatfs(fd, &fs) != 0) {
         return true;
     }
-    return std::find(std::begin(magic), std::end(magic), static_cast<unsigned long>(fs.f_type)) != std::end(magic);
+    // A loop, not std::find: the static build has the C library alone.
+    for (const unsigned long m : magic) {
+        if (static_cast<unsigned long>(fs.f_type) == m) { // cppcheck-suppress useStlAlgorithm
+            return true;
+        }
+    }
+    return false;
 #else
     (void)fd;
     return false;
@@ -174,7 +178,7 @@ void platform_start()
     // A closed pipe on standard output must not kill the run between its file operations;
     // the write fails instead and the run goes on to its proper end and status.
     // Should it fail there is nothing better to do than to go on.
-    (void)std::signal(SIGPIPE, SIG_IGN);
+    (void)signal(SIGPIPE, SIG_IGN);
 }
 
 int file_open(const char* name, bool* missing)
