@@ -61,6 +61,14 @@ fi
 row "a whole run on that file, beyond an empty C program linked the same way (callgrind instructions)" \
     "$(awk -v r="$run" -v e="$empty" 'BEGIN { printf "%d (%d against %d)", r - e, r, e }')" "at most 30,000"
 
+# A whole run, timed as a shell starts it: the sample cube against an empty C program,
+# each started in turn with posix_spawn, 300 rounds, the median of the rounds' ratios.
+cc -O2 "$top/bench/spawn_time.c" -o "$work/spawn_time"
+cp "$top/examples/cube.3d" "$work/CUBE.3d"
+(cd "$work" && ./spawn_time 300 ./empty -- "$build/fcw" CUBE.3d) >"$work/spawn"
+row "a whole run on the sample cube, against an empty C program (started in turn with \`posix_spawn\`, 300 rounds, the median of the ratios)" \
+    "$(awk 'NR == 1 { e = $2 } NR == 2 { printf "%.2f × (%.0f µs against %.0f µs)", $3, $2, e }' "$work/spawn")" "—"
+
 # The flush and the read-back: 41 runs each way, in turn, on a file in the build folder.
 flush_dir=$(mktemp -d "$build/flush.XXXXXX")
 cp "$work/S.3d" "$flush_dir/F.3d"
