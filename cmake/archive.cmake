@@ -1,17 +1,27 @@
-# fcw_archive(NAME ENTRIES...): a target "archive" that makes ${NAME}.zip in the build
-# folder. Each entry is TARGET:<target>=<name in the archive>, FILE:<file in the build
-# folder>=<name>, TEXT:<source>=<name>, or TEXT932:<source>=<name> (a text in code page
-# 932). Texts get CR LF line ends. Entries carry the release time (see the top
-# CMakeLists.txt) and nothing of the machine that made them (cmake -E tar would store
-# the files' access and change times), so the archive's bytes depend on its contents
-# alone. Needs perl and its IO::Compress.
+# fcw_archive(NAME ENTRIES...): a target "archive" that makes NAME (fcw-<version>-<label>
+# .zip or .tar.gz) in the build folder, and sets fcw_archive_file to it. Each entry is
+# TARGET:<target>=<name in the archive>, FILE:<file in the build folder>=<name>,
+# TEXT:<source>=<name>, TEXT932:<source>=<name> (a text in code page 932), or
+# BUILD:<platform>/<file>=<name>: a file that platform's release build makes, made by a
+# build of that platform inside this one (<platform>-build/, see cmake/sub-build.cmake).
+# Texts get CR LF line ends. Entries carry the release time (see the top CMakeLists.txt)
+# and nothing of the machine that made them (cmake -E tar would store the files' access
+# and change times): an executable is stored as mode 0755, any other file as 0644, so
+# the archive's bytes depend on its contents alone and an executable stays one when it
+# is unpacked. Needs perl and its IO::Compress (and Archive::Tar for a .tar.gz).
+include(${CMAKE_CURRENT_LIST_DIR}/sub-build.cmake)
+
 function(fcw_archive name)
-  set(stage ${PROJECT_BINARY_DIR}/${name})
+  string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" stem ${name})
+  set(stage ${PROJECT_BINARY_DIR}/${stem})
   set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} COMMAND ${CMAKE_COMMAND} -E make_directory ${stage})
   set(names)
   set(depends)
+  set(sub_builds)
   foreach(entry IN LISTS ARGN)
-    string(REGEX MATCH "^([A-Z0-9]+):([^=]+)=(.+)$" matched "${entry}")
+    if(NOT entry MATCHES "^([A-Z0-9]+):([^=]+)=(.+)$")
+      message(FATAL_ERROR "fcw_archive(${name}): '${entry}' is no KIND:FROM=NAME")
+    endif()
     set(kind ${CMAKE_MATCH_1})
     set(from ${CMAKE_MATCH_2})
     set(to ${CMAKE_MATCH_3})
@@ -22,7 +32,15 @@ function(fcw_archive name)
     elseif(kind STREQUAL "FILE")
       list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/${from} ${stage}/${to})
       list(APPEND depends ${PROJECT_BINARY_DIR}/${from})
-    else()
+    elseif(kind STREQUAL "BUILD")
+      string(REGEX MATCH "^([^/]+)/(.+)$" matched "${from}")
+      set(platform ${CMAKE_MATCH_1})
+      list(APPEND sub_builds ${platform})
+      list(APPEND sub_build_${platform} ${CMAKE_MATCH_2})
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/${platform}-build/${CMAKE_MATCH_2}
+           ${stage}/${to})
+      list(APPEND depends ${PROJECT_BINARY_DIR}/${platform}-build/${CMAKE_MATCH_2})
+    elseif(kind STREQUAL "TEXT" OR kind STREQUAL "TEXT932")
       set(encoding utf-8)
       if(kind STREQUAL "TEXT932")
         set(encoding cp932)
@@ -30,13 +48,21 @@ function(fcw_archive name)
       list(APPEND commands COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${from} -DOUT=${stage}/${to}
            -DENCODING=${encoding} -P ${PROJECT_SOURCE_DIR}/cmake/dist-text.cmake)
       list(APPEND depends ${PROJECT_SOURCE_DIR}/${from})
+    else()
+      message(FATAL_ERROR "fcw_archive(${name}): '${entry}': no entry is of the kind ${kind}")
     endif()
   endforeach()
-  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}.zip
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/${name}
     ${commands}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
-            perl ${PROJECT_SOURCE_DIR}/cmake/zip.pl ${PROJECT_BINARY_DIR}/${name}.zip ${fcw_release_time} ${names}
-    DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/dist-text.cmake ${PROJECT_SOURCE_DIR}/cmake/zip.pl
-    COMMENT "Making ${name}.zip")
-  add_custom_target(archive DEPENDS ${PROJECT_BINARY_DIR}/${name}.zip)
+            perl ${PROJECT_SOURCE_DIR}/cmake/archive.pl ${PROJECT_BINARY_DIR}/${name} ${fcw_release_time} ${names}
+    DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/dist-text.cmake ${PROJECT_SOURCE_DIR}/cmake/archive.pl
+    COMMENT "Making ${name}")
+  add_custom_target(archive DEPENDS ${PROJECT_BINARY_DIR}/${name})
+  list(REMOVE_DUPLICATES sub_builds)
+  foreach(platform IN LISTS sub_builds)
+    fcw_sub_build(${platform} ${sub_build_${platform}})
+    add_dependencies(archive ${platform}_build)
+  endforeach()
+  set(fcw_archive_file ${PROJECT_BINARY_DIR}/${name} PARENT_SCOPE)
 endfunction()

@@ -2,18 +2,36 @@
 # NEC PC-98s: the core in the subset of C and C++, with the DOS services and start-up,
 # compiled as C by Debian's bcc; an entry in 8086 assembly (nasm); no C library (see
 # cmake/bcc.cmake). Shift_JIS messages, as on a Japanese DOS. The host's g++ compiles the
-# same sources as C++ besides, to check them; nothing of that goes into FCW.COM.
-set(fcw_platform_sources platform/dos/services.cpp)
-# dos_start, which entry.asm calls, calls fcw_main: there is no main.
-set(fcw_platform_main platform/dos/startup.cpp)
-set(fcw_encodings shift_jis)
-set(fcw_wide_pass_possible OFF)
-# The program is made by the rules below, not by the C++ compiler.
-set(fcw_platform_makes_program ON)
+# same sources as C++ besides, to check them (with every warning in the ci-dos build: bcc
+# takes no such flags); nothing of that goes into FCW.COM. (What each keyword means:
+# cmake/platforms.cmake.)
+fcw_platform(
+  SOURCES platform/dos/services.cpp
+  # dos_start, which entry.asm calls, calls fcw_main: there is no main.
+  MAIN platform/dos/startup.cpp
+  ENCODINGS shift_jis
+  # The program is made by the rules of fcw_platform_targets, not by the C++ compiler.
+  MAKES_PROGRAM
+  TOOLCHAIN cmake/toolchain-dos.cmake
+  NEEDS cmake:cmake g++:g++ bcc:bcc bin86:ld86 nasm:nasm
+  # The code's check (objdump), DOSBox, and DOSBox-X from npm.
+  TEST_NEEDS binutils:objdump perl:perl dosbox:dosbox nodejs:node npm:npm
+  WORKFLOWS ci-dos
+  # Figures only: printed for the reader, never compared with a limit here.
+  FIGURES bash bench/measure-dos.sh build/ci-dos/FCW.COM build/ci-dos/npm-dos
+  # clang does not know the --param that the start-up's check compile takes (see below).
+  TIDY_ARGS --extra-arg=-Wno-unused-command-line-argument
+  # bcc compiles its sources, and the freestanding headers, as C.
+  C_SUBSET platform/dos platform/freestanding)
 
-include(${CMAKE_CURRENT_LIST_DIR}/bcc.cmake)
+# The release archive, with DOS's 8.3 names and its texts as a Japanese DOS reads them,
+# and the web page, for a machine with a browser beside the DOS one.
+fcw_release(dos
+  ARTEFACTS FCW.COM
+  ARCHIVE dos.zip FILE:FCW.COM=FCW.COM TEXT932:doc/FCW.TXT=FCW.TXT TEXT:LICENSE=LICENSE.TXT BUILD:web/fcw.html=FCW.HTM)
 
 macro(fcw_platform_targets)
+  include(${PROJECT_SOURCE_DIR}/cmake/bcc.cmake)
   # The whole core is compiled, so that bcc sees every line of it; ld86 leaves out what
   # FCW.COM does not call (the read-back, the UTF-8 messages).
   fcw_bcc_program(FCW.COM ENTRY platform/dos/entry.asm
@@ -21,15 +39,13 @@ macro(fcw_platform_targets)
     INCLUDES ${PROJECT_SOURCE_DIR}/platform/dos/include ${PROJECT_SOURCE_DIR}/platform/freestanding/include
              ${PROJECT_SOURCE_DIR}
     DEFINES -DFCW_CONSOLE_SHIFT_JIS -DFCW_X86_16 -DFCW_REGISTER=register -DNDEBUG)
-  # The start-up is compiled as C++ too, as the other sources are in fcw_platform.
+  # The start-up is compiled as C++ too, as the other sources are in fcw_platform. It
+  # reads the command tail at offset 0x80 of the program's segment, where DOS puts it:
+  # on the 8086 every address is memory, and gcc, which takes the first page for one
+  # that no program may read, is told so.
   add_library(fcw_dos_start OBJECT ${fcw_platform_main})
   target_include_directories(fcw_dos_start PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(fcw_dos_start PRIVATE --param=min-pagesize=0)
   set(fcw_program ${PROJECT_BINARY_DIR}/FCW.COM)
   set(fcw_program_map ${PROJECT_BINARY_DIR}/bcc-build/FCW.COM.map)
-  # The release archive, with DOS's 8.3 names and its texts as a Japanese DOS reads them,
-  # and the web page, for a machine with a browser beside the DOS one.
-  fcw_web_page()
-  fcw_archive(fcw-${PROJECT_VERSION}-dos FILE:FCW.COM=FCW.COM TEXT932:doc/FCW.TXT=FCW.TXT TEXT:LICENSE=LICENSE.TXT
-              FILE:web-page/fcw.html=FCW.HTM)
-  add_dependencies(archive web_page)
 endmacro()

@@ -1,17 +1,43 @@
 # POSIX (Linux and the like), built with the host's compiler: UTF-8 messages for its
 # terminals (shift_jis for one that shows code page 932); installed with its man page
 # and documents. The Debian package is made from debian/ by dpkg-buildpackage, which
-# builds this same platform.
-set(fcw_platform_sources platform/posix/services.cpp)
-set(fcw_platform_main tool/main.cpp)
-set(fcw_encodings utf-8 shift_jis)
-set(fcw_wide_pass_possible ON)
+# builds this same platform. (What each keyword means: cmake/platforms.cmake.)
+fcw_platform(
+  DEFAULT
+  SOURCES platform/posix/services.cpp
+  MAIN tool/main.cpp
+  ENCODINGS utf-8 shift_jis
+  WIDE_PASS
+  NEEDS cmake:cmake g++:g++
+  # GoogleTest and Google Benchmark; clang for ci-clang; iconv, setpriv, readelf, perl
+  # and valgrind for the end-to-end suites; qemu-user for the model tests on processors
+  # without AVX2; the test file system that stands in for a network drive, and a real
+  # FUSE one (FAT images) whose writes go missing.
+  TEST_NEEDS clang:clang++ libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
+             libc-bin:iconv util-linux:setpriv binutils:readelf perl:perl valgrind:valgrind qemu-user:qemu-x86_64
+             pkg-config:pkg-config fuse3:fusermount3 libfuse3-dev:/usr/include/fuse3/fuse.h fusefat:fusefat
+             dosfstools:/usr/sbin/mkfs.fat
+  WORKFLOWS ci-release ci-shift-jis ci-clang dev asan
+  # Figures only: printed for the reader, never compared with a limit here.
+  FIGURES bash bench/measure.sh build/ci-release
+  MUTANT_WORKFLOWS ci-release ci-shift-jis
+  # The README's install steps, the man page and the .deb.
+  PACKAGE_CHECK bash tests/posix/package.sh build/release
+  PACKAGE_NEEDS man-db:man dpkg:dpkg-deb dpkg-dev:dpkg-shlibdeps debhelper:dh lintian:lintian git:git
+                util-linux:unshare
+  # lint-posix, the developer build with clang-tidy: the unit tests, the benchmarks and
+  # the suites' helpers too.
+  LINT_NEEDS libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
+             pkg-config:pkg-config libfuse3-dev:/usr/include/fuse3/fuse.h)
 
-# debhelper installs and compresses the man page and the documents of the package in its
-# own way (debian/rules turns this off); a plain cmake --install puts in ready ones.
-option(FCW_INSTALL_DOCS "Install the man page, the README, the changelog and the copyright file" ON)
+# The release build: the one to use.
+fcw_release(release ARTEFACTS fcw)
 
 macro(fcw_platform_targets)
+  # debhelper installs and compresses the man page and the documents of the package in
+  # its own way (debian/rules turns this off); a plain cmake --install puts in ready ones.
+  option(FCW_INSTALL_DOCS "Install the man page, the README, the changelog and the copyright file" ON)
+
   # Only the C library: clang's driver adds libstdc++ (whose start-up allocates an
   # exception pool), libm and libgcc_s whether or not anything uses them.
   target_link_options(fcw PRIVATE LINKER:--as-needed)

@@ -1,13 +1,26 @@
 # The web: fcw.html, one self-contained page that runs the tool in the browser, on files
 # the user chooses, locally (nothing is uploaded). The tool is a WebAssembly module (see
 # cmake/toolchain-web.cmake) embedded in the page; its file services work on one file
-# held in memory, and its messages are UTF-8.
-set(fcw_platform_sources platform/web/services.cpp platform/freestanding/runtime.cpp)
-set(fcw_platform_main platform/web/module.cpp)
-set(fcw_encodings utf-8)
-set(fcw_wide_pass_possible OFF)
-# No C++ library: the freestanding headers stand in for the two it uses.
-add_compile_options(-nostdinc++ -isystem ${PROJECT_SOURCE_DIR}/platform/freestanding/include)
+# held in memory, and its messages are UTF-8. (What each keyword means:
+# cmake/platforms.cmake.)
+fcw_platform(
+  SOURCES platform/web/services.cpp platform/freestanding/runtime.cpp
+  MAIN platform/web/module.cpp
+  ENCODINGS utf-8
+  TOOLCHAIN cmake/toolchain-web.cmake
+  # No C or C++ library: the freestanding headers stand in for the few it uses. Only
+  # what the page calls is seen from outside the module.
+  COMPILE_OPTIONS -ffreestanding -fvisibility=hidden -nostdinc++ -isystem ${fcw_top}/platform/freestanding/include
+  NEEDS cmake:cmake clang:clang++ lld-14:wasm-ld llvm-14:llvm-ar-14
+  # The POSIX build to compare with (the host's g++), Chromium and puppeteer-core from
+  # npm, and a Japanese font, so that the page's screenshots show its text.
+  TEST_NEEDS g++:g++ chromium:chromium nodejs:node npm:npm
+             fonts-ipafont-gothic:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
+  WORKFLOWS ci-web)
+
+fcw_release(web
+  ARTEFACTS fcw.html
+  ARCHIVE web.zip FILE:fcw.html=fcw.html TEXT:LICENSE=LICENSE.txt)
 
 macro(fcw_platform_targets)
   set_target_properties(fcw PROPERTIES SUFFIX .wasm)
@@ -18,6 +31,4 @@ macro(fcw_platform_targets)
     DEPENDS fcw ${PROJECT_SOURCE_DIR}/platform/web/fcw.html ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
     COMMENT "Making fcw.html")
   add_custom_target(page ALL DEPENDS ${PROJECT_BINARY_DIR}/fcw.html)
-  fcw_archive(fcw-${PROJECT_VERSION}-web FILE:fcw.html=fcw.html TEXT:LICENSE=LICENSE.txt)
-  add_dependencies(archive page)
 endmacro()

@@ -1,58 +1,62 @@
 #!/usr/bin/env bash
-# clang-tidy (with .clang-tidy) and cppcheck over all of the project's code: each source
-# is checked with the compile commands of a build it belongs to. Any finding fails.
+# The static checks over all of the project's code; any finding fails:
+# - clang-tidy (with .clang-tidy), in the build: each platform's lint presets (declared in
+#   cmake/platform-<name>.cmake, lint-<name> by default) and lint-fuzz build everything
+#   with CMAKE_CXX_CLANG_TIDY, so each source is checked with the flags of a build it
+#   belongs to, as it is compiled;
+# - cppcheck over every folder of sources;
+# - clang-format's format-check, over the C++ sources (.clang-format).
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 1
 status=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+declarations=$(cmake -P cmake/platforms.cmake) || exit 1
+eval "$declarations"
 
-# tidy BUILD_DIR [--extra-arg=...] FILES...: clang-tidy over FILES with that build's
-# compile commands.
-tidy() {
-    local db=$1; shift
-    local extra=()
-    while [[ ${1:-} == --extra-arg=* ]]; do extra+=("$1"); shift; done
-    echo "clang-tidy ($db): $*"
-    if ! printf '%s\n' "$@" | xargs -P "$(nproc)" -n 1 clang-tidy --quiet -p "$db" "${extra[@]}" >"$work/tidy.log" 2>&1; then
-        grep -E 'warning:|error:' "$work/tidy.log" || cat "$work/tidy.log"
+# lint PRESET: the lint preset, configured afresh and every source compiled again (so
+# that a change of .clang-tidy is seen); its clang-tidy findings are what fails.
+lint() {
+    echo "clang-tidy: $1"
+    if ! { cmake --preset "$1" --fresh && cmake --build --preset "$1" --clean-first; } >"$work/$1.log" 2>&1; then
+        if grep -E 'warning:|error:' "$work/$1.log" >"$work/$1.found"; then
+            sort -u "$work/$1.found"
+        else
+            tail -n 40 "$work/$1.log"
+        fi
         status=1
     fi
 }
 
-configure() { cmake --preset "$1" --fresh >"$work/configure-$1.log" 2>&1 || { cat "$work/configure-$1.log"; status=1; }; }
-
-configure dev
-tidy build/dev model/*.cpp tool/*.cpp platform/posix/*.cpp tests/unit/*.cpp tests/support/*.cpp bench/*.cpp
-configure fuzz
-tidy build/fuzz fuzz/*.cpp
-# FCW.COM is bcc's; the DOS build compiles the same sources as C++ as well, for this.
-configure dos
-tidy build/dos platform/dos/*.cpp
-if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-    configure windows
-    # clang is told the target and the C++ headers of MinGW-w64's g++, which it does
-    # not find by itself.
-    mingw_includes=()
-    while read -r dir; do
-        mingw_includes+=("--extra-arg=-isystem$dir")
-    done < <(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
-             sed -n '/^#include <...> search starts here:/,/^End of search list./{/^ .*c++/s/^ //p}')
-    tidy build/windows --extra-arg=--target=x86_64-w64-mingw32 "${mingw_includes[@]}" platform/windows/*.cpp
-fi
-
-configure web
-tidy build/web platform/web/*.cpp platform/freestanding/*.cpp
+c_subset=(model tool)
+for p in "${fcw_platforms[@]}"; do
+    declare -n presets=fcw_${p}_lint folders=fcw_${p}_c_subset
+    for preset in "${presets[@]}"; do
+        lint "$preset"
+    done
+    c_subset+=("${folders[@]}")
+    unset -n presets folders
+done
+# The fuzz targets: the fuzz build's (clang, with the fuzzer's instrumentation).
+lint lint-fuzz
 
 echo "cppcheck: model tool platform tests fuzz bench"
 if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exitcode=1 --inline-suppr \
     --std=c++20 --library=googletest --suppress=missingIncludeSystem -I . -I tests/support \
-    $(for dir in model tool platform/dos platform/freestanding; do
+    $(for dir in "${c_subset[@]}"; do
           # The core is C as well as C++: C casts, and declarations at the start of a block.
           printf -- "--suppress=cstyleCast:$dir/* --suppress=variableScope:$dir/* "
       done) \
     model tool platform tests fuzz bench; then
+    status=1
+fi
+
+# The style, in the first lint build (any developer build has the target).
+first_lint=fcw_${fcw_platforms[0]}_lint[0]
+echo "format-check"
+if ! cmake --build "build/${!first_lint}" --target format-check >"$work/format.log" 2>&1; then
+    grep -A 1 'format-check:' "$work/format.log" | grep -v '^--$' | sed 's/^-- //'
     status=1
 fi
 

@@ -8,9 +8,9 @@
 #        the mutants whose file matches it)   FCW_MUTATE_JOBS: workers (nproc / 3)
 #
 # LIST holds blocks:
-#   @ FILE SUITE...          the file and the suites that must catch it (posix, dos,
-#                            windows, web); "= REASON" after them marks an equivalent
-#                            mutant, listed for the record and not run
+#   @ FILE SUITE...          the file and the suites that must catch it (platforms, as
+#                            cmake/platform-*.cmake names them); "= REASON" after them
+#                            marks an equivalent mutant, listed for the record and not run
 #   - TEXT                   the text to change, once in the file
 #   + TEXT                   what it becomes (nothing after "+" deletes it)
 set -u
@@ -21,14 +21,14 @@ jobs=${FCW_MUTATE_JOBS:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The suites: a workflow each, run from the worker's copy of the sources.
+# The suites: a platform's mutant workflows (cmake/platform-<name>.cmake), run from the
+# worker's copy of the sources.
+declarations=$(cmake -P "$top/cmake/platforms.cmake") || exit 1
+eval "$declarations"
 suite_presets() {
-    case $1 in
-    posix) echo "ci-release ci-shift-jis" ;;
-    dos) echo ci-dos ;;
-    windows) echo ci-windows ;;
-    web) echo ci-web ;;
-    esac
+    [[ " ${fcw_platforms[*]} " == *" $1 "* ]] || return 0
+    local -n workflows=fcw_${1}_mutant_workflows
+    echo "${workflows[*]}"
 }
 
 # Split the list into one file a mutant: N.mutant holding FILE, SUITES, FROM, TO.

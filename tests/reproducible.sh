@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The same commit built twice, from copies of the sources in two folders of different
 # names, at two different times, with SOURCE_DATE_EPOCH set as reproducible-builds.org
-# asks: fcw, FCW.COM, fcw.exe, fcw.html and the release archives must be the same bytes,
-# and none may hold the path of its build. The Debian packages are built as the README
-# says, with SOURCE_DATE_EPOCH unset (dpkg takes it from debian/changelog), and must be
-# the same bytes too.
+# asks: every platform's release builds (fcw_release in cmake/platform-<name>.cmake) and
+# release archives must be the same bytes, and none may hold the path of its build. The
+# Debian packages are built as the README says, with SOURCE_DATE_EPOCH unset (dpkg takes
+# it from debian/changelog), and must be the same bytes too.
 # usage: reproducible.sh
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,22 +14,27 @@ trap 'rm -rf "$work"' EXIT
 source "$top/tests/lib.sh"
 export SOURCE_DATE_EPOCH=1797724800
 
-artifacts=(build/release/fcw build/dos/FCW.COM build/dos/fcw-0.00-dos.zip
-           build/windows/fcw.exe build/windows/fcw-0.00-windows.zip build/web/fcw.html build/web/fcw-0.00-web.zip)
+# The release builds, what they make, and the project's version (cmake/platforms.cmake).
+declarations=$(cmake -P "$top/cmake/platforms.cmake") || exit 1
+eval "$declarations"
+artifacts=("${fcw_release_artefacts[@]}")
 # dpkg-buildpackage leaves them beside the sources.
 arch=$(dpkg --print-architecture)
-packages=(fcw_0.00_$arch.deb fcw-dbgsym_0.00_$arch.deb)
+packages=("fcw_${fcw_version}_$arch.deb" "fcw-dbgsym_${fcw_version}_$arch.deb")
 
-# build FOLDER: a copy of the sources in FOLDER, and every release build of it.
+# build FOLDER: a copy of the sources in FOLDER, every release build of it with its
+# archive, and the Debian package.
 build() {
     mkdir -p "$1"
     (cd "$top" && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t "$1")
-    (cd "$1" &&
-        cmake --workflow --preset release && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b &&
-        cmake --workflow --preset dos && cmake --build --preset dos --target archive &&
-        cmake --workflow --preset windows && cmake --build --preset windows --target archive &&
-        cmake --workflow --preset web && cmake --build --preset web --target archive) \
-        >"$1.log" 2>&1
+    (cd "$1" || exit 1
+        for r in "${fcw_releases[@]}"; do
+            cmake --workflow --preset "$r" || exit 1
+            if [[ " ${fcw_release_archived[*]} " == *" $r "* ]]; then
+                cmake --build --preset "$r" --target archive || exit 1
+            fi
+        done
+        env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b) >"$1.log" 2>&1
 }
 
 first=$work/one/fcw
@@ -58,8 +63,11 @@ for f in "$work/deb/usr/bin/fcw" "$work"/dbgsym/usr/lib/debug/.build-id/*/*.debu
     check "${f#"$work"/}: no build path in it" not grep -q -a -e "$first" -e "$work" "$work/unpacked"
 done
 
-for a in build/dos/web-page/fcw.html build/windows/web-page/fcw.html; do
-    check "$a, the page in an archive: the web build's" same "$first/$a" "$first/build/web/fcw.html"
+# A file an archive takes from another platform's release build, which its build made
+# in a folder of its own: that platform's release build's bytes.
+for copy in "${fcw_release_copies[@]}"; do
+    a=${copy%%=*} b=${copy#*=}
+    check "$a, in an archive: the same as $b" same "$first/$a" "$first/$b"
 done
 
 summary "reproducible builds"

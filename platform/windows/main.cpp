@@ -17,7 +17,8 @@ char first_argument[3 * 32768 + 1];
 
 char* to_wtf8(const wchar_t* arg, char* out, std::size_t room)
 {
-    const std::size_t length = wtf8_from_utf16(reinterpret_cast<const char16_t*>(arg), lstrlenW(arg), out, room - 1);
+    const std::size_t length = wtf8_from_utf16(reinterpret_cast<const char16_t*>(arg),
+                                               static_cast<std::size_t>(lstrlenW(arg)), out, room - 1);
     out[length < room ? length : 0] = '\0';
     return out;
 }

@@ -117,7 +117,7 @@ const plan& the_plan()
         auto is = [&](const char* word) { return std::strncmp(s, word, std::strlen(word)) == 0; };
         // K,ERR: the count, and the error when this word names one.
         auto limit = [&](long& count, int& error) {
-            count = std::atol(value);
+            count = std::strtol(value, nullptr, 10);
             const char* comma = std::strchr(value, ',');
             if (comma != nullptr && (end == nullptr || comma < end)) {
                 error = errno_named(comma + 1);
@@ -128,9 +128,9 @@ const plan& the_plan()
         } else if (is("eintr")) {
             faults.eintr = true;
         } else if (is("short=")) {
-            faults.short_io = std::atol(value);
+            faults.short_io = std::strtol(value, nullptr, 10);
         } else if (is("stdout_short=")) {
-            faults.stdout_short = std::atol(value);
+            faults.stdout_short = std::strtol(value, nullptr, 10);
         } else if (is("space=")) {
             limit(faults.space, faults.space_errno);
         } else if (is("broken=")) {
@@ -138,19 +138,19 @@ const plan& the_plan()
         } else if (is("stores=")) {
             limit(faults.stores, faults.stores_errno);
         } else if (is("drop_writes=")) {
-            faults.drop_writes = std::atol(value);
+            faults.drop_writes = std::strtol(value, nullptr, 10);
         } else if (is("no_read_back")) {
             faults.no_read_back = true;
         } else if (is("flush_fail=")) {
-            faults.flush_fail = std::atol(value);
+            faults.flush_fail = std::strtol(value, nullptr, 10);
         } else if (is("no_flush")) {
             faults.no_flush = true;
         } else if (is("close_fail")) {
             faults.close_fail = true;
         } else if (is("slow=")) {
-            faults.slow_ms = std::atol(value);
+            faults.slow_ms = std::strtol(value, nullptr, 10);
         } else if (is("read_delay=")) {
-            faults.read_delay_ms = std::atol(value);
+            faults.read_delay_ms = std::strtol(value, nullptr, 10);
         } else if (is("mark=")) {
             copy_word(faults.mark, sizeof faults.mark, value);
         }
@@ -196,8 +196,9 @@ int open(const char* path, int flags, ...)
     }
     const bool named = the_plan().path[0] != '\0' && std::strcmp(path, faults.path) == 0;
     const bool model = named || (model_path_fd >= 0 && std::strcmp(path, model_link) == 0);
+    // "/proc/self/fd/" and an int take at most 25 bytes: the links always fit.
     char check_link[32];
-    std::snprintf(check_link, sizeof check_link, "/proc/self/fd/%d", model_fd);
+    static_cast<void>(std::snprintf(check_link, sizeof check_link, "/proc/self/fd/%d", model_fd));
     if (model_fd >= 0 && std::strcmp(path, check_link) == 0) {
         const int fd = next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
         check_fd = fd;
@@ -211,7 +212,7 @@ int open(const char* path, int flags, ...)
     if (model && fd >= 0) {
         if ((flags & O_PATH) != 0) {
             model_path_fd = fd;
-            std::snprintf(model_link, sizeof model_link, "/proc/self/fd/%d", fd);
+            static_cast<void>(std::snprintf(model_link, sizeof model_link, "/proc/self/fd/%d", fd));
         } else {
             model_fd = fd;
         }

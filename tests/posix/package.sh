@@ -64,11 +64,13 @@ check "README's steps without GoogleTest and Google Benchmark: they build ($(tai
 check "README's steps: the release build works" try_fcw "$work/src/build/release/fcw"
 check "README's steps: the build with no preset works" try_fcw "$work/src/build/plain/fcw"
 
-# A platform that does not exist is named as such, with those that do.
+# A platform that does not exist is named as such, with those that do (the files
+# cmake/platform-<name>.cmake).
 (cd "$work/src" && cmake -S . -B build/amiga -DFCW_PLATFORM=amiga) >"$work/amiga.log" 2>&1
 check "an unknown FCW_PLATFORM: refused" is "$?" 1
+platforms=$(cd "$top/cmake" && ls platform-*.cmake | sed 's/^platform-//; s/\.cmake$//' | paste -sd ';')
 check "an unknown FCW_PLATFORM: a clear message" \
-    grep -q "FCW_PLATFORM is 'amiga'; it must be one of: posix;windows;dos" "$work/amiga.log"
+    grep -q "FCW_PLATFORM is 'amiga'; it must be one of: $platforms" "$work/amiga.log"
 
 # cmake --install --strip, as the README has it
 cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>&1

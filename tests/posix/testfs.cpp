@@ -163,7 +163,7 @@ void take_time()
         }
     }
     const char* ms = std::getenv("TESTFS_SLOW_MS");
-    const long wait = ms != nullptr ? std::atol(ms) : 2000;
+    const long wait = ms != nullptr ? std::strtol(ms, nullptr, 10) : 2000;
     timespec t{wait / 1000, (wait % 1000) * 1000000};
     nanosleep(&t, nullptr);
 }

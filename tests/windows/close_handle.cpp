@@ -24,7 +24,7 @@ DWORD process_named(const wchar_t* image)
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof entry;
     DWORD found = 0;
-    for (BOOL more = Process32FirstW(all, &entry); more && found == 0; more = Process32NextW(all, &entry)) {
+    for (BOOL more = Process32FirstW(all, &entry); more != FALSE && found == 0; more = Process32NextW(all, &entry)) {
         if (lstrcmpiW(entry.szExeFile, image) == 0) {
             found = entry.th32ProcessID;
         }
@@ -35,10 +35,14 @@ DWORD process_named(const wchar_t* image)
 
 bool opened_to_read_and_write(HANDLE handle)
 {
+    // What a file opened for GENERIC_READ | GENERIC_WRITE is granted: the two masks share
+    // their standard rights and SYNCHRONIZE, so they are joined one after the other.
+    ACCESS_MASK read_and_write = FILE_GENERIC_READ;
+    read_and_write |= FILE_GENERIC_WRITE;
     PUBLIC_OBJECT_BASIC_INFORMATION info;
     ULONG length;
     return NtQueryObject(handle, ObjectBasicInformation, &info, sizeof info, &length) >= 0 &&
-           info.GrantedAccess == (FILE_GENERIC_READ | FILE_GENERIC_WRITE);
+           info.GrantedAccess == read_and_write;
 }
 
 } // namespace
@@ -58,7 +62,8 @@ int wmain(int argc, wchar_t** argv)
     // Handles are multiples of 4; a program with a few files open has small ones.
     int status = 1;
     for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
-        const auto source = reinterpret_cast<HANDLE>(value);
+        // A handle is a number in a pointer's clothes, and these are numbers.
+        const auto source = reinterpret_cast<HANDLE>(value); // NOLINT(performance-no-int-to-ptr)
         HANDLE copy;
         if (DuplicateHandle(process, source, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) == 0) {
             continue;

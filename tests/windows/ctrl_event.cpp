@@ -38,7 +38,7 @@ DWORD process_named(const wchar_t* image)
     PROCESSENTRY32W entry;
     entry.dwSize = sizeof entry;
     DWORD found = 0;
-    for (BOOL more = Process32FirstW(all, &entry); more && found == 0; more = Process32NextW(all, &entry)) {
+    for (BOOL more = Process32FirstW(all, &entry); more != FALSE && found == 0; more = Process32NextW(all, &entry)) {
         if (lstrcmpiW(entry.szExeFile, image) == 0) {
             found = entry.th32ProcessID;
         }
@@ -72,8 +72,9 @@ int wmain(int argc, wchar_t** argv)
     if (process == nullptr) {
         return 1;
     }
-    const HANDLE thread =
-        CreateRemoteThread(process, nullptr, 0, routine, reinterpret_cast<void*>(static_cast<ULONG_PTR>(code)), 0, nullptr);
+    // CtrlRoutine takes the event's code as its thread's argument, a pointer.
+    void* const argument = reinterpret_cast<void*>(static_cast<ULONG_PTR>(code)); // NOLINT(performance-no-int-to-ptr)
+    const HANDLE thread = CreateRemoteThread(process, nullptr, 0, routine, argument, 0, nullptr);
     CloseHandle(process);
     if (thread == nullptr) {
         return 1;
