@@ -1,10 +1,10 @@
 # The MS-DOS suites' runner, shared by the DOSBox and DOSBox-X suites: the cases of
 # tests/cases.txt, the fault cases of tests/faults.txt that the fault hook can make
 # ([hook]), and those that only DOS can show (below), all in one batch. Source it after
-# tests/lib.sh and enter_scratch. A suite sets hook_com to the fault hook (HOOK.COM, built
-# from fault_hook.asm), calls dos_prepare in an empty folder, runs RUN.BAT there in its
-# emulator (the batch ends by writing DONE.TXT), brings the folder's files back and calls
-# dos_check.
+# tests/lib.sh. A suite calls enter_scratch (for the fixtures), sets hook_com to the fault
+# hook (HOOK.COM, built from fault_hook.asm), calls dos_prepare in an empty folder, runs
+# RUN.BAT there in its emulator (the batch ends by writing DONE.TXT), brings the folder's
+# files back and calls dos_check.
 #
 # Each case runs in a folder of its own, named by its ID, from RUN.BAT's one COMMAND /C,
 # whose output goes to ALL.OUT: each case's messages and exit status come out there
