@@ -6,14 +6,12 @@ set -u
 zip=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-encoding=shift_jis crlf=yes
 # shellcheck source=tests/lib.sh
 source "$here/../lib.sh"
 # shellcheck source=tests/dos/cases.sh
 source "$here/cases.sh"
+enter_scratch
+mkdir archive && cd archive || exit 1
 
 cmake -E tar xf "$zip"
 check "archive: FCW.COM, FCW.HTM, FCW.TXT and LICENSE.TXT" is "$(ls | tr '\n' ' ')" "FCW.COM FCW.HTM FCW.TXT LICENSE.TXT "

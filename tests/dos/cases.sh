@@ -1,18 +1,28 @@
-# The cases of the MS-DOS suites, shared by the DOSBox and DOSBox-X runners. Source it
-# after tests/lib.sh. A runner sets hook_com to the fault hook (HOOK.COM, built from
-# fault_hook.asm), calls dos_prepare in an empty folder, runs RUN.BAT there in its
-# emulator (the batch ends by writing DONE.TXT), brings the folder's files back and calls
-# dos_check.
+# The MS-DOS suites' runner, shared by the DOSBox and DOSBox-X suites: the cases of
+# tests/cases.txt, the fault cases of tests/faults.txt that the fault hook can make
+# ([hook]), and those that only DOS can show (below), all in one batch. Source it after
+# tests/lib.sh. A suite calls enter_scratch (for the fixtures), sets hook_com to the fault
+# hook (HOOK.COM, built from fault_hook.asm), calls dos_prepare in an empty folder, runs
+# RUN.BAT there in its emulator (the batch ends by writing DONE.TXT), brings the folder's
+# files back and calls dos_check.
 #
-# RUN.BAT runs CASES.BAT under one COMMAND /C whose output goes to ALL.OUT: each case's
-# messages and exit status come out there between marker lines. One redirection for the
-# whole batch, not one a case: DOSBox-X (as the emulators package builds it) used to lose
-# a redirection's file now and then (dosbox-x.js says why, and how it is kept from it).
+# Each case runs in a folder of its own, named by its ID, from RUN.BAT's one COMMAND /C,
+# whose output goes to ALL.OUT: each case's messages and exit status come out there
+# between marker lines. One redirection for the whole batch, not one a case: DOSBox-X (as
+# the emulators package builds it) used to lose a redirection's file now and then
+# (dosbox-x.js says why, and how it is kept from it).
 #
 # CASES.BAT loads the hook first, and runs it again before every case, with the case's
 # plan or none: so every case also finds memory that the last program filled (a FCW.COM
 # that leaves its static storage as it found it fails them all), and has each handle
 # FCW.COM opened checked for its close.
+
+# What DOS has of the tags of the tables. Names are DOS's: capitals on the host, \ between
+# folders. Its messages are Shift_JIS with CR LF.
+runner_tags="second emptyarg dir devname lock"
+separator='\'
+upper_names=yes
+encoding=shift_jis crlf=yes
 
 # dosbox BATCH [CYCLES]: runs BATCH of the current folder in DOSBox (a 386, headless,
 # silent; CYCLES "max" unless given, or "fixed N"), the folder as drive C:, for at most
@@ -37,119 +47,137 @@ CONF
         "$(type -P dosbox)" -conf dosbox.conf -c "mount c \"$PWD\"" -c "c:" -c "$1" >dosbox.log 2>&1
 }
 
-# One case a line: ID | command tail | status | messages, as pairs of a message and its
-# argument (- for none) | files, as NAME=WANT (the same bytes as WANT) or NAME=empty.
-dos_cases=(
-    "NOARG||1|M1 - M2 -|"
-    "MISSING|NOSUCH|1|M1 - M3 NOSUCH.3d|"
-    "SOUND|CAR|0|M1 - M4 CAR.3d M5 60 M7 2 M8 60 M9 -|CAR.3D=TURNED.BIN"
-    "EXT|CAR.DAT|0|M1 - M4 CAR.DAT M5 60 M7 2 M8 60 M9 -|CAR.DAT=TURNED.BIN"
-    'DOTDIR|MODELS.V2\CAR|0|M1 - M4 MODELS.V2\CAR M5 60 M7 2 M8 60 M9 -|MODELS.V2/CAR=TURNED.BIN'
-    "TWOARGS|TWO EXTRA|0|M1 - M4 TWO.3d M5 60 M7 2 M8 60 M9 -|TWO.3D=TURNED.BIN"
-    "TAB|TABBED	EXTRA|0|M1 - M4 TABBED.3d M5 60 M7 2 M8 60 M9 -|TABBED.3D=TURNED.BIN"
-    'QUOTES|QU"OT"ED|0|M1 - M4 QUOTED.3d M5 60 M7 2 M8 60 M9 -|QUOTED.3D=TURNED.BIN'
-    'QUOTEEND|"CL"OSED EXTRA|0|M1 - M4 CLOSED.3d M5 60 M7 2 M8 60 M9 -|CLOSED.3D=TURNED.BIN'
-    "EMPTY|EMPTY|0|M1 - M4 EMPTY.3d M5 0 M7 0 M8 0 M9 -|EMPTY.3D=empty"
-    "BIG|BIG.3D|0|M1 - M4 BIG.3D M5 48000 M7 1600 M8 48000 M9 -|BIG.3D=BIG.WNT"
-    "HUGE|HUGE.3D|0|M1 - M4 HUGE.3D M5 48000 M7 1600 M8 48000 M9 -|HUGE.3D=HUGE.WNT"
-    "BAD|BAD|1|M1 - M4 BAD.3d M5 36 M6 -|BAD.3D=BAD.ORG"
-    "DIR|DIRX|1|M1 - M3 DIRX.3d|"
-    "DEVNUL|NUL|1|M1 - M3 NUL.3d|"
-    "DEVCON|CON|1|M1 - M3 CON.3d|"
-    "DEVPATH|SUB\\AUX.3D|1|M1 - M3 SUB\\AUX.3D|"
-    'EMPTYARG|""|1|M1 - M3 .3d|'
-)
+# The cases only DOS can show: the command tail as DOS hands it over, and the hook's
+# other plans (another DOS version, the device bit, critical errors, SHARE).
+#   ID | hook plan | files before | command tail | status | messages | files after
+# as in cases.txt; the command tail is taken whole, with the escapes of the tables.
+dos_own_cases() {
+    cat <<'CASES'
+# Blanks and tabs split the tail; double quotes group blanks and are removed (a quote
+# that ends an argument before a blank ends it there).
+TAB      |                        | TABBED.3d=sample   | TABBED\x09EXTRA  | 0 | M1 - M4 TABBED.3d M5 60 M7 2 M8 60 M9 -   | TABBED.3d=turned
+QUOTES   |                        | QUOTED.3d=sample   | QU"OT"ED         | 0 | M1 - M4 QUOTED.3d M5 60 M7 2 M8 60 M9 -   | QUOTED.3d=turned
+QUOTEEND |                        | CLOSED.3d=sample   | "CL"OSED EXTRA   | 0 | M1 - M4 CLOSED.3d M5 60 M7 2 M8 60 M9 -   | CLOSED.3d=turned
 # The longest command tail: 126 characters and the CR, the 127 bytes of the program
 # segment prefix that DOS has for it. The name comes last (the blank before it ends the
 # padding of 118).
-dos_cases+=("LONGTAIL|$(printf '%*s' 118 '')TAIL.3D|0|M1 - M4 TAIL.3D M5 60 M7 2 M8 60 M9 -|TAIL.3D=TURNED.BIN")
+LONGTAIL |                        | TAIL.3D=sample     | < *118>TAIL.3D   | 0 | M1 - M4 TAIL.3D M5 60 M7 2 M8 60 M9 -     | TAIL.3D=turned
+# Only the name keeps FCW.COM from opening NUL when DOS does not say it is a device.
+NULNAME  | dev=0                  |                    | NUL              | 1 | M1 - M3 NUL.3d                            |
+# A driver's device whose name FCW.COM does not know: refused once open, and closed.
+DEVBIT   | dev=1                  | DEVBIT.3d=sample   | DEVBIT           | 1 | M1 - M3 DEVBIT.3d                         | DEVBIT.3d=sample
+# Nor a handle that DOS cannot tell about (4400h fails).
+IOCTLERR | fail=4400,1,6          | IOCTLERR.3d=sample | IOCTLERR         | 1 | M1 - M3 IOCTLERR.3d                       | IOCTLERR.3d=sample
+# Another program writes to the file (SHARE) on DOS 3.0: an open that denies writers fails.
+HELD3    | ver=3.00 hold=HELD3.3D | HELD3.3d=sample    | HELD3            | 1 | M1 - M3 HELD3.3d                          | HELD3.3d=sample
+# DOS 2 knows no sharing modes, nor 68h.
+DOS2     | ver=2.10 fail=68,1+,1  | DOS2.3d=sample     | DOS2             | 0 | M1 - M4 DOS2.3d M5 60 M7 2 M8 60 M9 -     | DOS2.3d=turned
+# Before DOS 3.30 the file is committed by closing a duplicate, which must be closed, and
+# whose failing close counts.
+DUP      | ver=3.20 fail=68,1+,1  | DUP.3d=sample      | DUP              | 0 | M1 - M4 DUP.3d M5 60 M7 2 M8 60 M9 -      | DUP.3d=turned
+DUPCLOSE | ver=3.20 fail=3E,1,5   | DUPCLOSE.3d=sample | DUPCLOSE         | 1 | M1 - M4 DUPCLOSE.3d M5 60 M7 2 M8 60 M10 - | DUPCLOSE.3d=sample
+# Critical errors, where the user at the shell's prompt would answer Ignore (a write that
+# looks done) or Abort (no messages): a write-protected floppy, a drive not ready once,
+# and during the read.
+WRITEPRO | crit=40,1+,0 ask=I     | WRITEPRO.3d=sample | WRITEPRO         | 1 | M1 - M4 WRITEPRO.3d M5 60 M7 2 M8 0 M11 - | WRITEPRO.3d=sample
+NOTREADY | crit=40,1,2 ask=A      | NOTREADY.3d=sample | NOTREADY         | 1 | M1 - M4 NOTREADY.3d M5 60 M7 2 M8 0 M10 - | NOTREADY.3d=sample
+READCRIT | crit=3F,1,2 ask=A      | READCRIT.3d=sample | READCRIT         | 1 | M1 - M4 READCRIT.3d M5 0 M6 -             | READCRIT.3d=sample
+CASES
+}
 
-# The cases under a plan of the fault hook (see fault_hook.asm): ID | plan | command tail |
-# status | messages | files, as above. Each file a case names starts as the sample. The
-# emulators report DOS 5.00.
-dos_hook_cases=(
-    # Only the name keeps FCW.COM from opening NUL when DOS does not say it is a device.
-    "NULNAME|dev=0|NUL|1|M1 - M3 NUL.3d|"
-    # A driver's device whose name FCW.COM does not know: refused once open, and closed.
-    "DEVBIT|dev=1|DEVBIT|1|M1 - M3 DEVBIT.3d|DEVBIT.3D=SAMPLE.BIN"
-    # Nor a handle that DOS cannot tell about (4400h fails).
-    "IOCTLERR|fail=4400,1,6|IOCTLERR|1|M1 - M3 IOCTLERR.3d|IOCTLERR.3D=SAMPLE.BIN"
-    # Another program writes to the file (SHARE): an open that denies writers fails.
-    "HELD|ver=5.00 hold=HELD.3D|HELD|1|M1 - M3 HELD.3d|HELD.3D=SAMPLE.BIN"
-    "HELD3|ver=3.00 hold=HELD3.3D|HELD3|1|M1 - M3 HELD3.3d|HELD3.3D=SAMPLE.BIN"
-    # DOS 2 knows no sharing modes, nor 68h.
-    "DOS2|ver=2.10 fail=68,1+,1|DOS2|0|M1 - M4 DOS2.3d M5 60 M7 2 M8 60 M9 -|DOS2.3D=TURNED.BIN"
-    # Before DOS 3.30 the file is committed by closing a duplicate, which must be closed,
-    # and whose failing close counts.
-    "DUP|ver=3.20 fail=68,1+,1|DUP|0|M1 - M4 DUP.3d M5 60 M7 2 M8 60 M9 -|DUP.3D=TURNED.BIN"
-    "DUPCLOSE|ver=3.20 fail=3E,1,5|DUPCLOSE|1|M1 - M4 DUPCLOSE.3d M5 60 M7 2 M8 60 M10 -|DUPCLOSE.3D=SAMPLE.BIN"
-    "COMMIT|ver=3.30 fail=68,1,5|COMMIT|1|M1 - M4 COMMIT.3d M5 60 M7 2 M8 60 M10 -|COMMIT.3D=SAMPLE.BIN"
-    "CLOSE|fail=3E,1,5|CLOSE|1|M1 - M4 CLOSE.3d M5 60 M7 2 M8 60|CLOSE.3D=TURNED.BIN"
-    # The write-back fails, falls short, or the disk fills up part way (24 bytes, then 0).
-    "WRITE|fail=40,1,1D|WRITE|1|M1 - M4 WRITE.3d M5 60 M7 2 M8 0 M10 -|WRITE.3D=SAMPLE.BIN"
-    "SHORT|short=40,1,7|SHORT|0|M1 - M4 SHORT.3d M5 60 M7 2 M8 60 M9 -|SHORT.3D=TURNED.BIN"
-    "FULL|short=40,1,24 short=40,2,0|FULL|1|M1 - M4 FULL.3d M5 60 M7 2 M8 24 M10 -|FULL.3D=SAMPLE.BIN"
-    "NOPUT|short=40,1,24 fail=40,2+,1D|NOPUT|1|M1 - M4 NOPUT.3d M5 60 M7 2 M8 24 M11 -|NOPUT.3D=PART24.BIN"
-    # Ctrl+C in the middle of the write-back: every message, the file whole, status 1.
-    # (Without the tool's handler, the shell's, which the hook stands in for, ends the
-    # program there.)
-    "BREAK|break=40,1|BREAK|1|M1 - M4 BREAK.3d M5 60 M7 2 M8 60 M9 -|BREAK.3D=TURNED.BIN"
-    # Critical errors, where the user at the shell's prompt would answer Ignore (a write
-    # that looks done) or Abort (no messages): a write-protected floppy, a drive not ready
-    # once, and during the read.
-    "WRITEPRO|crit=40,1+,0 ask=I|WRITEPRO|1|M1 - M4 WRITEPRO.3d M5 60 M7 2 M8 0 M11 -|WRITEPRO.3D=SAMPLE.BIN"
-    "NOTREADY|crit=40,1,2 ask=A|NOTREADY|1|M1 - M4 NOTREADY.3d M5 60 M7 2 M8 0 M10 -|NOTREADY.3D=SAMPLE.BIN"
-    "READCRIT|crit=3F,1,2 ask=A|READCRIT|1|M1 - M4 READCRIT.3d M5 0 M6 -|READCRIT.3D=SAMPLE.BIN"
-)
-
-# Both tables as ID | plan | command tail | status | messages | files.
-dos_all_cases=()
-for dos_row in "${dos_cases[@]}"; do
-    dos_all_cases+=("${dos_row%%|*}||${dos_row#*|}")
-done
-dos_all_cases+=("${dos_hook_cases[@]}")
-unset dos_row
-
-# dos_prepare: the model files, HOOK.COM and RUN.BAT, in the current folder.
-dos_prepare() {
-    sample >SAMPLE.BIN
-    sample_turned >TURNED.BIN
-    { head -c 24 TURNED.BIN; tail -c +25 SAMPLE.BIN; } >PART24.BIN
-    cp "$hook_com" HOOK.COM
-    local f row files
-    for f in CAR.3D CAR.DAT TWO.3D TABBED.3D QUOTED.3D CLOSED.3D TAIL.3D; do
-        cp SAMPLE.BIN "$f"
+# Folders that hold no file are made by DOS itself, in RUN.BAT (not every emulator takes
+# empty ones in, and a folder made twice has DOSBox-X write to its console, where it may
+# stop); another program holding a file is the hook's hold.
+make_dir() {
+    local path=$c_id part
+    local -a parts
+    mkdir -p "$1"
+    IFS=/ read -r -a parts <<<"$1"
+    for part in "${parts[@]}"; do
+        path+="\\$part"
+        dos_dirs+=("$path")
     done
-    for row in "${dos_hook_cases[@]}"; do
-        IFS='|' read -r _ _ _ _ _ files <<<"$row"
-        for f in $files; do
-            cp SAMPLE.BIN "${f%%=*}"
+}
+hold_file() { dos_plan+=" hold=$1"; }
+
+# dos_list: the cases of the batch into dos_cases, one a line: a kind (table, fault or
+# own), a tab, the hook's plan of a fault case, a tab and the row.
+dos_list() {
+    local row
+    dos_cases=()
+    load_table "$tests_dir/cases.txt"
+    for row in "${rows[@]}"; do
+        case_fields "$row"
+        runner_has "$c_tags" && dos_cases+=("table"$'\t\t'"$row")
+    done
+    load_table "$tests_dir/faults.txt"
+    for row in "${rows[@]}"; do
+        fault_fields "$row"
+        runner_has "$c_tags" && fault_plan hook && dos_cases+=("fault"$'\t'"$plan"$'\t'"$row")
+    done
+    while IFS= read -r row; do
+        [[ $row =~ ^[[:space:]]*(#.*)?$ ]] || dos_cases+=("own"$'\t\t'"$row")
+    done < <(dos_own_cases)
+}
+
+# dos_fields ENTRY: an entry of dos_cases into kind, and its row's fields (c_id ...); the
+# hook's plan of the case into plan, its command tail into tail, and for a fault case the
+# model's name and file into model_name and model_file.
+dos_fields() {
+    local rest=${1#*$'\t'} arg
+    kind=${1%%$'\t'*} plan=${rest%%$'\t'*}
+    rest=${rest#*$'\t'}
+    model_name= model_file= tail=
+    case $kind in
+    table)
+        case_fields "$rest"
+        for arg in "${c_argv[@]}"; do
+            tail+=${tail:+ }${arg:-'""'}
         done
-    done
-    mkdir -p MODELS.V2
-    cp SAMPLE.BIN MODELS.V2/CAR
-    : >EMPTY.3D
-    repeat SAMPLE.BIN 800 >BIG.3D
-    rec 0x0153 1 1 1 >>BIG.3D
-    repeat TURNED.BIN 800 >BIG.WNT
-    rec 0x0153 1 1 1 >>BIG.WNT
-    # Longer than 64 KiB: only the first 48,000 bytes are the tool's.
-    { repeat SAMPLE.BIN 800; repeat SAMPLE.BIN 400; } >HUGE.3D
-    { repeat TURNED.BIN 800; repeat SAMPLE.BIN 400; } >HUGE.WNT
-    { rec $S 1 2 3; rec $S 4 5 6; rec 0x0073 7 8 9; } >BAD.3D
-    cp BAD.3D BAD.ORG
+        ;;
+    fault)
+        fault_fields "$rest"
+        model_name=$c_id.3d model_file=$c_id.3D tail=$c_id.3d c_before=
+        [ "$c_status" = signal ] && c_status=1 # a Ctrl+C that waited ends the run with 1
+        ;;
+    own)
+        split_row "$rest" c_id plan c_before tail c_status c_messages c_after
+        unescape tail "$tail"
+        c_tags=
+        ;;
+    esac
+}
 
-    # Between the hook and FCW.COM the shell runs a command of its own: the plan's counts
-    # must see FCW.COM's calls alone all the same.
-    local cases=("@ECHO OFF" "HOOK") id plan tail
-    for row in "${dos_all_cases[@]}"; do
-        IFS='|' read -r id plan tail _ <<<"$row"
-        cases+=("ECHO @@CASE $id" "HOOK $plan" "IF ERRORLEVEL 1 ECHO @@HOOK FAILED" "FCW $tail"
-                "IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
+# dos_prepare: the cases' folders and files, HOOK.COM, CASES.BAT and RUN.BAT, in the
+# current folder.
+dos_prepare() {
+    local entry here=$PWD dir
+    local -a batch=("@ECHO OFF" "C:\\HOOK") made=()
+    dos_dirs=()
+    cp "$hook_com" HOOK.COM
+    dos_list
+    for entry in "${dos_cases[@]}"; do
+        dos_fields "$entry"
+        mkdir -p "$c_id" && cd "$c_id" || exit 1
+        dos_plan=$plan
+        make_files "$c_before"
+        [ "$kind" = fault ] && cp "$fixtures/$c_model" "$model_file"
+        cd "$here" || exit 1
+        dos_dirs=("$c_id" "${dos_dirs[@]}")
+        # Between the hook and FCW.COM the shell runs commands of its own: the plan's
+        # counts must see FCW.COM's calls alone all the same.
+        batch+=("ECHO @@CASE $c_id" "CD \\$c_id" "C:\\HOOK $dos_plan" "IF ERRORLEVEL 1 ECHO @@HOOK FAILED"
+                "C:\\FCW $tail" "IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0" "CD \\")
     done
-    printf '%s\r\n' "${cases[@]}" >CASES.BAT
-    # Empty folders are made by DOS itself: not every emulator takes them in.
-    printf '%s\r\n' "@ECHO OFF" "MD DIRX.3D" "MD SUB" "COMMAND /C CASES.BAT > ALL.OUT" "ECHO done> DONE.TXT" >RUN.BAT
+    printf '%s\r\n' "${batch[@]}" >CASES.BAT
+    for dir in "${dos_dirs[@]}"; do
+        [ -z "$(find "${dir//\\//}" -type f -print -quit)" ] && made+=("MD $dir")
+    done
+    for dir in "${made[@]}"; do
+        dir=${dir#MD }
+        rm -rf "${dir//\\//}"
+    done
+    printf '%s\r\n' "@ECHO OFF" "${made[@]}" "COMMAND /C CASES.BAT > ALL.OUT" "ECHO done> DONE.TXT" >RUN.BAT
 }
 
 # dos_split: ALL.OUT into ID.OUT (a case's messages) and ID.ST (its status) for each case.
@@ -164,29 +192,17 @@ dos_split() {
 
 # dos_check LABEL: the messages, statuses and files of every case, in the current folder.
 dos_check() {
-    local label=$1 row id tail status messages files file
+    local label=$1 entry here=$PWD status
     check "$label: the batch ran to its end" test -e DONE.TXT
     dos_split
-    for row in "${dos_all_cases[@]}"; do
-        IFS='|' read -r id _ tail status messages files <<<"$row"
-        # shellcheck disable=SC2086
-        set -- $messages
-        local expected=()
-        while [ $# -gt 1 ]; do
-            local text=${!1} arg=$2
-            [ "$arg" = - ] && arg=
-            expected+=("$text" "$arg")
-            shift 2
-        done
-        expect_output want "${expected[@]}"
-        check "$label $id: messages" same "$id.OUT" want
-        check "$label $id: status $status" is "$(tr -d ' \r\n' <"$id.ST" 2>/dev/null)" "$status"
-        for file in $files; do
-            if [ "${file#*=}" = empty ]; then
-                check "$label $id: ${file%%=*} still empty" is "$(stat -c %s "${file%%=*}")" 0
-            else
-                check "$label $id: ${file%%=*} as ${file#*=}" same "${file%%=*}" "${file#*=}"
-            fi
-        done
+    dos_list
+    for entry in "${dos_cases[@]}"; do
+        dos_fields "$entry"
+        status=$(tr -d ' \r\n' <"$c_id.ST" 2>/dev/null)
+        # (An emulator brings back files, not the folders that hold none.)
+        mkdir -p "$c_id" && cd "$c_id" || exit 1
+        check_case "$label $c_id" "$here/$c_id.OUT" "$status"
+        cd "$here" || exit 1
     done
+    model_name= model_file=
 }

@@ -10,13 +10,11 @@ mkdir -p "$2"
 npm_dir=$(realpath "$2")
 hook_com=$(realpath "$3")
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-encoding=shift_jis crlf=yes
 # shellcheck source=tests/lib.sh
 source "$here/../lib.sh"
 # shellcheck source=tests/dos/cases.sh
 source "$here/cases.sh"
+enter_scratch
 
 emulators=$npm_dir/node_modules/emulators
 if [ ! -e "$emulators/package.json" ]; then

@@ -6,16 +6,13 @@
 set -u
 com=$(realpath "$1")
 hook_com=$(realpath "$2")
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-encoding=shift_jis crlf=yes
 # shellcheck source=tests/lib.sh
-source "$here/../lib.sh"
+source "$(dirname "$0")/../lib.sh"
 # shellcheck source=tests/dos/cases.sh
-source "$here/cases.sh"
+source "$tests_dir/dos/cases.sh"
+enter_scratch
 
+mkdir run && cd run || exit 1
 cp "$com" FCW.COM
 dos_prepare
 printf 'EXIT\r\n' >>RUN.BAT

@@ -1,7 +1,8 @@
 ; HOOK.COM, the fault hook of the MS-DOS suites: a resident program that stands between
 ; the next program (FCW.COM) and INT 21h, and makes its calls fail, fall short, meet a
 ; critical error or a Ctrl+C, or see another DOS, as real machines do. It is the DOS
-; counterpart of tests/posix/fault_shim.cpp.
+; counterpart of tests/posix/fault_shim.cpp; the [hook] section of tests/faults.txt maps
+; the shared fault cases to its words.
 ;
 ;   HOOK [WORD ...]
 ;

@@ -1,7 +1,8 @@
 // A fault shim for the end-to-end tests: loaded with LD_PRELOAD, it stands between fcw
 // and the C library and makes the calls on one model file (and on standard output) fail,
 // fall short, be interrupted or go slowly, as the file systems and pipes of real machines
-// do. FCW_FAULTS holds its plan, words separated by blanks:
+// do. FCW_FAULTS holds its plan, words separated by blanks (the [shim] section of
+// tests/faults.txt maps the shared fault cases to them):
 //
 //   path=NAME       the model file, as fcw names it (no fault touches another file; the
 //                   file is known also when opened again through /proc/self/fd)
@@ -22,6 +23,7 @@
 //   no_flush        fdatasync and fsync succeed without asking the system (to measure
 //                   what a flush costs)
 //   close_fail      the close fails with EIO (after closing the file)
+//   read_fail       the first read of the file fails with EIO
 //   slow=MS         each write of the file waits MS milliseconds first
 //   read_delay=MS   each read of the file waits MS milliseconds first
 //   mark=PATH       PATH is created when the first write of the file starts
@@ -58,6 +60,7 @@ struct plan {
     long flush_fail = 0;
     bool no_flush = false;
     bool close_fail = false;
+    bool read_fail = false;
     long slow_ms = 0;
     long read_delay_ms = 0;
     char mark[512] = {};
@@ -147,6 +150,8 @@ const plan& the_plan()
             faults.no_flush = true;
         } else if (is("close_fail")) {
             faults.close_fail = true;
+        } else if (is("read_fail")) {
+            faults.read_fail = true;
         } else if (is("slow=")) {
             faults.slow_ms = std::strtol(value, nullptr, 10);
         } else if (is("read_delay=")) {
@@ -227,6 +232,11 @@ ssize_t read(int fd, void* buffer, size_t n)
             return -1;
         }
         wait_ms(faults.read_delay_ms);
+        if (faults.read_fail) {
+            faults.read_fail = false;
+            errno = EIO;
+            return -1;
+        }
         if (faults.short_io > 0 && n > static_cast<size_t>(faults.short_io)) {
             n = static_cast<size_t>(faults.short_io);
         }

@@ -1,7 +1,8 @@
 // A small FUSE file system for the end-to-end tests that behaves as some network and
 // virtual file systems do. It holds in memory the files of a seed folder, flat, with
-// their modification times (reported as all three of their times), and treats these
-// names specially:
+// their modification times (reported as all three of their times), and treats the files
+// of these kinds specially (a file's kind is its name up to the first '-' or '.', so that
+// ZERO.3d and ZERO-CASE1.3d are both of the kind ZERO.3d):
 //   ZERO.3d   reports a size of 0 while it holds data (its reads bypass the page cache,
 //             as they do on such file systems);
 //   CLOSE.3d  accepts writes, then rejects them when the handle that made them is
@@ -69,19 +70,31 @@ node* find(const char* path)
     return f == files.end() ? nullptr : &f->second;
 }
 
+// True when the file at path is of the kind named (a name such as "ZERO.3d"): its name
+// is that name, or starts with the part of it before the full stop and a '-'.
+bool is_kind(const char* path, const char* kind)
+{
+    if (path[0] != '/') {
+        return false;
+    }
+    const char* name = path + 1;
+    const std::size_t stem = std::strcspn(kind, ".");
+    return std::strcmp(name, kind) == 0 || (std::strncmp(name, kind, stem) == 0 && name[stem] == '-');
+}
+
 bool reports_no_size(const char* path)
 {
-    return std::strcmp(path, "/ZERO.3d") == 0;
+    return is_kind(path, "ZERO.3d");
 }
 
 bool is_private(const char* path)
 {
-    return std::strcmp(path, "/PRIVATE.3d") == 0;
+    return is_kind(path, "PRIVATE.3d");
 }
 
 bool is_late(const char* path)
 {
-    return std::strcmp(path, "/LATE.3d") == 0;
+    return is_kind(path, "LATE.3d");
 }
 
 int fs_getattr(const char* path, struct stat* st, fuse_file_info*)
@@ -123,7 +136,7 @@ int fs_open(const char* path, fuse_file_info* fi)
         return -ENOENT;
     }
     fi->fh = ++last_handle;
-    if (std::strcmp(path, "/DROPS.3d") == 0) {
+    if (is_kind(path, "DROPS.3d")) {
         fi->keep_cache = 1;
     }
     if (reports_no_size(path) || is_private(path) || is_late(path)) {
@@ -174,18 +187,18 @@ int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_f
     if (n == nullptr) {
         return -ENOENT;
     }
-    if (std::strcmp(path, "/SLOW.3d") == 0) {
+    if (is_kind(path, "SLOW.3d")) {
         take_time();
     }
-    if (std::strcmp(path, "/DROPS.3d") == 0) {
+    if (is_kind(path, "DROPS.3d")) {
         return static_cast<int>(size);
     }
     constexpr off_t part = 20000;
-    const bool broken = std::strcmp(path, "/BROKEN.3d") == 0;
+    const bool broken = is_kind(path, "BROKEN.3d");
     if (broken && n->failed_once) {
         return -EIO;
     }
-    if ((broken || std::strcmp(path, "/PARTIAL.3d") == 0) && !n->failed_once && at + static_cast<off_t>(size) > part) {
+    if ((broken || is_kind(path, "PARTIAL.3d")) && !n->failed_once && at + static_cast<off_t>(size) > part) {
         n->failed_once = true;
         if (at < part && n->bytes.size() >= static_cast<size_t>(part)) {
             std::memcpy(n->bytes.data() + at, buffer, static_cast<size_t>(part - at));
@@ -214,23 +227,23 @@ int fs_truncate(const char* path, off_t size, fuse_file_info*)
 
 int fs_flush(const char* path, fuse_file_info* fi)
 {
-    return std::strcmp(path, "/CLOSE.3d") == 0 && handle_wrote[fi->fh] ? -EIO : 0;
+    return is_kind(path, "CLOSE.3d") && handle_wrote[fi->fh] ? -EIO : 0;
 }
 
 // With this, flock on any file of the file system is this file system's: the others
 // lock nothing, which these tests do not need.
 int fs_flock(const char* path, fuse_file_info*, int)
 {
-    return std::strcmp(path, "/NOLOCK.3d") == 0 ? -ENOLCK : 0;
+    return is_kind(path, "NOLOCK.3d") ? -ENOLCK : 0;
 }
 
 int fs_fsync(const char* path, int, fuse_file_info*)
 {
-    if (std::strcmp(path, "/SLOW.3d") == 0) {
+    if (is_kind(path, "SLOW.3d")) {
         take_time();
     }
     node* n = find(path);
-    if (n != nullptr && std::strcmp(path, "/FSYNC.3d") == 0 && !n->failed_once) {
+    if (n != nullptr && is_kind(path, "FSYNC.3d") && !n->failed_once) {
         n->failed_once = true;
         return -EIO;
     }

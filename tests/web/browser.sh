@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the page's tests (page.test.js) in Chromium, against the POSIX build of the same
-# sources, which it builds with the host's compiler. puppeteer-core (pinned in
+# Runs the page's tests (page.test.js) in Chromium: the cases of tests/cases.txt that a
+# page can run, against what they say (their fixtures and outputs made here by
+# tests/lib.sh), and the page's own against the POSIX build of the same sources, which it
+# builds with the host's compiler. puppeteer-core (pinned in
 # package-lock.json, test only) is installed under NPM_DIR when missing; the browser is
 # $FCW_CHROMIUM, or the chromium on the PATH. The page's screenshots are kept in SHOTS_DIR.
 # usage: browser.sh FCW_HTML NPM_DIR SHOTS_DIR
@@ -29,5 +31,10 @@ fi
 cmake -S "$top" -B "$work/posix" -DCMAKE_BUILD_TYPE=Release >"$work/posix.log" 2>&1 &&
     cmake --build "$work/posix" --target fcw >>"$work/posix.log" 2>&1 ||
     { cat "$work/posix.log"; echo "FAIL: the POSIX build to compare with"; exit 1; }
+# shellcheck source=tests/lib.sh
+source "$top/tests/lib.sh"
+make_fixtures "$work/fixtures"
+write_outputs "$work/outputs"
 mkdir "$work/run"
-NODE_PATH=$npm_dir/node_modules timeout 300 node "$here/page.test.js" "$page" "$work/posix/fcw" "$chromium" "$work/run" "$shots"
+NODE_PATH=$npm_dir/node_modules timeout 300 node "$here/page.test.js" "$page" "$work/posix/fcw" "$chromium" "$work/run" "$shots" \
+    "$work/fixtures" "$work/outputs"

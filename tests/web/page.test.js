@@ -1,9 +1,13 @@
 // Runs fcw.html in a real browser (Chromium, headless, driven by puppeteer-core), opened
 // from disk with file://, on real files chosen through its file inputs or dropped on it,
 // and compares what the page shows and what it lets the user download (each turned file,
-// and the ZIP of them all) with what the POSIX build prints and leaves on disk for the
-// same files. Screenshots at desktop and phone size go to SHOTS_DIR.
-// usage: node page.test.js FCW_HTML POSIX_FCW CHROMIUM WORK_DIR SHOTS_DIR
+// and the ZIP of them all): for the cases of tests/cases.txt that a page can run, with
+// what the case says; for the page's own (several files, folders, drops, a read that
+// fails), with what the POSIX build prints and leaves on disk for the same files.
+// Screenshots at desktop and phone size go to SHOTS_DIR. FIXTURES_DIR holds the fixtures
+// of the case tables, OUTPUTS_DIR what each case must print (tests/lib.sh's make_fixtures
+// and write_outputs).
+// usage: node page.test.js FCW_HTML POSIX_FCW CHROMIUM WORK_DIR SHOTS_DIR FIXTURES_DIR OUTPUTS_DIR
 
 "use strict";
 const fs = require("fs");
@@ -12,7 +16,7 @@ const zlib = require("zlib");
 const {spawnSync} = require("child_process");
 const puppeteer = require("puppeteer-core");
 
-const [page_path, posix_fcw, chromium, work, shots] = process.argv.slice(2);
+const [page_path, posix_fcw, chromium, work, shots, fixtures, outputs] = process.argv.slice(2);
 const page_url = "file://" + path.resolve(page_path);
 let passed = 0;
 let failed = 0;
@@ -29,22 +33,65 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // The page's masking of shown names, as the tool's terminal masking is written out in the README.
 const masked = (name) => name.replace(/[\u0000-\u001f\u007f-\u009f\u202a-\u202e\u2066-\u2069]/g, "?");
 
-// Records as the file format gives them: kind, three values, then two fixed words.
-function record(kind, v0, v1, v2) {
-    const b = Buffer.alloc(12);
-    b.writeInt16LE(v0, 0);
-    b.writeInt16LE(v1, 2);
-    b.writeInt16LE(v2, 4);
-    b.writeUInt16LE(kind, 6);
-    b.writeUInt16LE(0x1234, 8);
-    b.writeUInt16LE(0xbeef, 10);
-    return b;
-}
-const s_kind = 0x0053, p_kind = 0x0050;
+// The fixtures of the case tables, by name; and the sample cube of examples/.
+const fixture = (name) => fs.readFileSync(path.join(fixtures, name));
 const cube = fs.readFileSync(path.join(__dirname, "../../examples/cube.3d"));
-const big = Buffer.concat([...Array.from({length: 4000}, (_, i) => record(i % 3 ? s_kind : p_kind, i, -i, 7)), record(0x7a7a, 1, 2, 3)]);
-const corrupt = Buffer.concat([record(s_kind, 1, 2, 3), record(s_kind, 4, 5, 6), record(0x0153, 7, 8, 9)]);
-const one = Buffer.concat([record(p_kind, 1, 1, 1), record(s_kind, -32768, 32767, 0)]);
+const big = fixture("over"); // 4,000 records and one of an unknown kind behind them
+const corrupt = fixture("bad");
+const one = fixture("one");
+
+// The table's escapes in a name or an argument: \xHH a byte, \uHHHH a character (UTF-8),
+// \\ a backslash, <C*N> N copies of the character C.
+function unescape(text) {
+    const parts = [];
+    for (let rest = text; rest.length > 0;) {
+        let m;
+        if ((m = /^\\x([0-9A-Fa-f]{2})/.exec(rest))) {
+            parts.push(Buffer.from([parseInt(m[1], 16)]));
+        } else if ((m = /^\\u([0-9A-Fa-f]{4})/.exec(rest))) {
+            parts.push(Buffer.from(String.fromCharCode(parseInt(m[1], 16)), "utf8"));
+        } else if ((m = /^<(.)\*([0-9]+)>/.exec(rest))) {
+            parts.push(Buffer.from(m[1].repeat(Number(m[2])), "utf8"));
+        } else if ((m = /^\\\\/.exec(rest))) {
+            parts.push(Buffer.from("\\"));
+        } else {
+            m = [rest[0]];
+            parts.push(Buffer.from(rest[0], "utf8"));
+        }
+        rest = rest.slice(m[0].length);
+    }
+    return Buffer.concat(parts);
+}
+
+// The cases of tests/cases.txt that the page can run, as {id, name, before, status,
+// output, after}: those whose tags it has (it is a screen, and names have case there; a
+// browser saves a download whose name ends in a full stop without it, so no dotend), and
+// whose one argument is the name of one of their files (not in a folder), which is then
+// the file chosen. The other files of a case are not the page's: it never sees them.
+const pageTags = new Set(["screen", "case", "lfn", "ctlnames", "utf-8"]);
+function tableCases() {
+    const cases = [];
+    for (const line of fs.readFileSync(path.join(__dirname, "../cases.txt"), "utf8").split("\n")) {
+        if (/^\s*(#|$)/.test(line)) {
+            continue;
+        }
+        const [id, tags, before, args, status, , after] = line.split("|").map((f) => f.trim());
+        const files = (spec) => new Map((spec || "").split(/\s+/).filter((f) => f).map((f) => {
+            const at = f.indexOf("=");
+            return [unescape(f.slice(0, at)).toString("utf8"), f.slice(at + 1).split("+")[0]];
+        }));
+        const words = args.split(/\s+/).filter((w) => w);
+        const name = words.length === 1 && words[0] !== '""' ? unescape(words[0]).toString("utf8") : null;
+        const made = files(before);
+        if (tags.split(/\s+/).filter((t) => t).every((t) => pageTags.has(t)) && name !== null && !name.includes("/") &&
+            made.has(name) && !["dir", "fifo"].includes(made.get(name)) && !made.get(name).startsWith("link:")) {
+            cases.push({id, name, before: fixture(made.get(name)), status: Number(status),
+                        output: fs.readFileSync(path.join(outputs, id), "utf8"),
+                        after: files(after).has(name) ? fixture(files(after).get(name)) : null});
+        }
+    }
+    return cases;
+}
 
 // Lays out files, [[path, bytes], ...], under a fresh folder; returns the folder.
 function writeTree(files, prefix = "tree-") {
@@ -127,7 +174,7 @@ function readZip(zip) {
 // The ZIP must hold the files the POSIX build turned, at their paths, byte for byte, in
 // the order given, with fixed times; and a ZIP reader of its own (cmake's, libarchive)
 // must unpack the same files.
-function checkZip(label, zip, want) {
+function checkZip(label, zip, want, by = "the POSIX build") {
     check(`${label}: a ZIP was downloaded`, zip !== null);
     if (zip === null) {
         return;
@@ -139,7 +186,7 @@ function checkZip(label, zip, want) {
           `${JSON.stringify(entries.map((e) => e.name))} against ${JSON.stringify(want.map(([p]) => p))}`);
     for (const [file, bytes] of want) {
         const e = entries.find((x) => x.name === file);
-        check(`${label}: ${JSON.stringify(file)} in the ZIP as the POSIX build leaves it`, e && same(e.data, bytes) && e.size === bytes.length);
+        check(`${label}: ${JSON.stringify(file)} in the ZIP as ${by} leaves it`, e && same(e.data, bytes) && e.size === bytes.length);
         check(`${label}: ${JSON.stringify(file)} stored, its CRC-32 right, a fixed time, a UTF-8 name`,
               e && e.method === 0 && e.crcOk && e.time === 0 && e.date === 0x21 && e.flags === 0x0800,
               e && JSON.stringify({method: e.method, crcOk: e.crcOk, time: e.time, date: e.date, flags: e.flags}));
@@ -151,7 +198,7 @@ function checkZip(label, zip, want) {
     check(`${label}: the ZIP unpacks with another reader`, unzip.status === 0, String(unzip.stderr));
     for (const [file, bytes] of want) {
         const out = path.join(dir, "out", file);
-        check(`${label}: ${JSON.stringify(file)} unpacked as the POSIX build leaves it`, fs.existsSync(out) && same(fs.readFileSync(out), bytes));
+        check(`${label}: ${JSON.stringify(file)} unpacked as ${by} leaves it`, fs.existsSync(out) && same(fs.readFileSync(out), bytes));
     }
 }
 
@@ -245,10 +292,10 @@ function checkZip(label, zip, want) {
     // Each row against the POSIX build's run on the same file: in the order of want,
     // [[path, posix], ...], its path, status and words, the tool's messages after the
     // banner (shown once, above the rows), and the turned file under its own name.
-    function checkRows(label, rows, banner, want, unreadable = []) {
+    function checkRows(label, rows, banner, want, unreadable = [], by = "the POSIX build") {
         check(`${label}: one row per file, in order`, JSON.stringify(rows.map((r) => r.file)) === JSON.stringify(want.map(([p]) => p)),
               `${JSON.stringify(rows.map((r) => r.file))} against ${JSON.stringify(want.map(([p]) => p))}`);
-        check(`${label}: the banner shown once, as the POSIX build prints it`,
+        check(`${label}: the banner shown once, as ${by} prints it`,
               want.length === 0 || banner === bannerOf(want[0][1].output).trim(), JSON.stringify(banner));
         for (const [file, w] of want) {
             const row = rows.find((r) => r.file === file);
@@ -265,7 +312,7 @@ function checkZip(label, zip, want) {
                 check(`${at}: the tool's messages of a read that fails, and the browser's error`,
                       banner_and_messages.startsWith(failedRead) && /NotReadableError/.test(row.messages), JSON.stringify(row.messages));
             } else {
-                check(`${at}: the tool's messages as the POSIX build prints them`, banner_and_messages === w.output,
+                check(`${at}: the tool's messages as ${by} prints them`, banner_and_messages === w.output,
                       JSON.stringify(row.messages) + " against " + JSON.stringify(w.output));
             }
             check(`${at}: the banner not repeated in the row`, !row.messages.includes("Facewend"));
@@ -278,66 +325,48 @@ function checkZip(label, zip, want) {
             if (offer && row.link) {
                 check(`${at}: offered under its own name, shown masked`, row.link.download === name && row.link.text === masked(name),
                       JSON.stringify(row.link));
-                check(`${at}: downloaded as the POSIX build leaves it`, same(row.got, w.bytes));
+                check(`${at}: downloaded as ${by} leaves it`, same(row.got, w.bytes));
                 check(`${at}: saved under its own name`, row.saved && (row.saved.name === name || name !== masked(name)),
                       row.saved && row.saved.name);
             }
         }
     }
 
-    // Each case: the files chosen together through the file input; the page must give a
-    // row for each, as the POSIX build runs it, one run after another, and offer each
-    // turned file under its own name with the bytes the POSIX build leaves, and nothing
-    // for the others; and the ZIP of them all.
-    const cases = [
-        ["the sample cube", [["CUBE.3d", cube]]],
-        ["a corrupt file", [["BAD.3d", corrupt]]],
-        ["an empty file", [["EMPTY.3d", Buffer.alloc(0)]]],
-        ["48,012 bytes", [["BIG.3d", big]]],
-        ["a name without an extension", [["cube", cube]]],
-        ["one polygon", [["ONE.3d", one]]],
-        ["several files at once", [["ONE.3d", cube], ["TWO.3D", corrupt], ["THREE.3d", big.subarray(0, 600)], ["cube", cube]]],
-    ];
-    for (const [label, files] of cases) {
+    // Each case of cases.txt that a page can run: its file chosen through the file input;
+    // the page must give it a row as the case says (its status, its messages after the
+    // banner, shown once above the rows; its words, and its path masked), offer the
+    // turned file under its own name with the bytes the case leaves, and a ZIP of it, or
+    // nothing after a status that is not 0.
+    for (const c of tableCases()) {
+        const dir = writeTree([[c.name, c.before]], "case-");
+        const view = await open();
+        await (await view.page.$("input#files")).uploadFile(path.join(dir, c.name));
+        await settled(view, 1);
+        checkRows(c.id, await rowsOf(view), await bannerShown(view), [[c.name, {output: c.output, status: c.status, bytes: c.after}]],
+                  [], "the case");
+        const zip = await zipOf(view);
+        if (c.status === 0) {
+            checkZip(c.id, zip, [[c.name, c.after]], "the case");
+        } else {
+            check(`${c.id}: no ZIP offered when nothing was turned over`, zip === null);
+        }
+        await close(c.id, view);
+    }
+
+    // Several files chosen together through the file input: a row for each, as the POSIX
+    // build runs it, one run after another, each turned file offered under its own name
+    // with the bytes the POSIX build leaves, nothing for the others; and the ZIP of them all.
+    {
+        const label = "several files at once";
+        const files = [["ONE.3d", cube], ["TWO.3D", corrupt], ["THREE.3d", big.subarray(0, 600)], ["cube", cube]];
         const dir = writeTree(files, "chosen-");
         const view = await open();
         await (await view.page.$("input#files")).uploadFile(...files.map(([name]) => path.join(dir, name)));
         await settled(view, files.length);
         const want = Array.from(posixTree(files));
         checkRows(label, await rowsOf(view), await bannerShown(view), want);
-        const turned = want.filter(([, w]) => w.status === 0).map(([p, w]) => [p, w.bytes]);
-        const zip = await zipOf(view);
-        if (turned.length !== 0) {
-            checkZip(label, zip, turned);
-        } else {
-            check(`${label}: no ZIP offered when nothing was turned over`, zip === null);
-        }
+        checkZip(label, await zipOf(view), want.filter(([, w]) => w.status === 0).map(([p, w]) => [p, w.bytes]));
         await close(label, view);
-    }
-    check("48,012 bytes: the turned file keeps its last 12 bytes",
-          same(posix("BIG.3d", big).bytes.subarray(48000), big.subarray(48000)));
-
-    // Names that could act on a screen or reorder the text: the messages and the links
-    // show them masked, as a terminal does (the download keeps the name itself).
-    {
-        const names = ["ctl\x1b[2J.3d", "csi\u009b2J.3d", "invoice\u202ed3.3d"];
-        const dir = writeTree(names.map((name) => [name, cube]), "chosen-");
-        const view = await open();
-        await (await view.page.$("input#files")).uploadFile(...names.map((name) => path.join(dir, name)));
-        await settled(view, names.length);
-        const rows = await rowsOf(view);
-        const banner = await bannerShown(view);
-        for (const name of names) {
-            const row = rows.find((r) => r.file === name) || {messages: "", link: {}};
-            const want = posix(name, cube).output.split(name).join(masked(name));
-            check(`${JSON.stringify(name)}: shown as ${masked(name)} in the messages`, bannerOf(want) + row.messages === want,
-                  JSON.stringify(row.messages));
-            check(`${JSON.stringify(name)}: shown as ${masked(name)} in its link and its row`,
-                  row.link && row.link.text === masked(name) && row.path === masked(name), JSON.stringify(row));
-            check(`${JSON.stringify(name)}: downloaded under its own name`, row.link && row.link.download === name && same(row.got, posix(name, cube).bytes));
-        }
-        check("names with controls: the banner once", banner === bannerOf(posix("x.3d", cube).output).trim());
-        await close("names with controls", view);
     }
 
     // A folder of models with subfolders and other files beside them: every .3d and .3D
