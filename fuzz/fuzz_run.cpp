@@ -98,10 +98,13 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
             const fake_fault* f = fault_of(faults, fake_call::write, writes++);
             const std::size_t asked = got - put;
             const bool fails = f != nullptr && f->result < 0;
-            const std::size_t reported = fails ? 0 : f == nullptr ? asked : std::min(asked, static_cast<std::size_t>(f->result));
+            const std::size_t reported = fails          ? 0
+                                         : f == nullptr ? asked
+                                                        : std::min(asked, static_cast<std::size_t>(f->result));
             const std::size_t stored = file.drops_writes ? 0
-                                       : f != nullptr && f->stored >= 0 ? std::min(asked, static_cast<std::size_t>(f->stored))
-                                                                        : reported;
+                                       : f != nullptr && f->stored >= 0
+                                           ? std::min(asked, static_cast<std::size_t>(f->stored))
+                                           : reported;
             std::copy(from.begin() + static_cast<std::ptrdiff_t>(put),
                       from.begin() + static_cast<std::ptrdiff_t>(put + stored),
                       e.file.begin() + static_cast<std::ptrdiff_t>(put));
@@ -178,12 +181,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_input in{data, size};
     std::vector<std::string> args{"FCW"};
     switch (in.byte() % 6) {
-    case 0: break;
-    case 1: args.push_back("CAR"); break;
-    case 2: args.push_back("CAR.3d"); break;
-    case 3: args.push_back(std::string(253, 'x')); break; // too long with ".3d"
-    case 4: args.push_back(""); break;
-    default: args.push_back("CAR"); args.push_back("OTHER.3d"); break;
+    case 0:
+        break;
+    case 1:
+        args.push_back("CAR");
+        break;
+    case 2:
+        args.push_back("CAR.3d");
+        break;
+    case 3:
+        args.push_back(std::string(253, 'x'));
+        break; // too long with ".3d"
+    case 4:
+        args.push_back("");
+        break;
+    default:
+        args.push_back("CAR");
+        args.push_back("OTHER.3d");
+        break;
     }
 
     std::vector<fake_fault> faults;

@@ -11,8 +11,8 @@ inline constexpr unsigned wide_block_records = 16;
 inline constexpr unsigned wide_block_bytes = wide_block_records * record_size;
 
 struct wide_progress {
-    unsigned bytes;          // the length of the blocks done, all sound
-    std::uint16_t polygons;  // polygons turned over in them
+    unsigned bytes;         // the length of the blocks done, all sound
+    std::uint16_t polygons; // polygons turned over in them
 };
 
 #if defined(FCW_WIDE_PASS)

@@ -77,9 +77,8 @@ static unsigned character_at(const unsigned char* s, bool* control)
         *control = lead < 0x20 || (lead >= 0x7F && lead <= 0x9F);
         return 1;
     }
-    *control = (lead == 0xC2 && s[1] <= 0x9F) ||
-               (lead == 0xE2 && ((s[1] == 0x80 && s[2] >= 0xAA && s[2] <= 0xAE) ||
-                                 (s[1] == 0x81 && s[2] >= 0xA6 && s[2] <= 0xA9)));
+    *control = (lead == 0xC2 && s[1] <= 0x9F) || (lead == 0xE2 && ((s[1] == 0x80 && s[2] >= 0xAA && s[2] <= 0xAE) ||
+                                                                   (s[1] == 0x81 && s[2] >= 0xA6 && s[2] <= 0xA9)));
     return length;
 }
 #endif

@@ -5,7 +5,7 @@
 // a line feed becomes CR LF when the stream asks for it.
 
 typedef struct message_args {
-    const char* name;      // "" when the message shows none
+    const char* name; // "" when the message shows none
     const char* name_tail;
     unsigned number;
     // Asked only when the name holds a character a screen would act on (a control

@@ -277,16 +277,14 @@ bool console_is_file(const char* name)
     // Only a regular file can be the model; a terminal or pipe costs one call to rule out.
     struct stat out;
     struct stat file;
-    return fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && stat(name, &file) == 0 &&
-           same_file(out, file);
+    return fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && stat(name, &file) == 0 && same_file(out, file);
 }
 
 void console_use_standard_error(const char* name)
 {
     struct stat err;
     struct stat file;
-    const bool error_is_file =
-        fstat(STDERR_FILENO, &err) == 0 && stat(name, &file) == 0 && same_file(err, file);
+    const bool error_is_file = fstat(STDERR_FILENO, &err) == 0 && stat(name, &file) == 0 && same_file(err, file);
     console_fd = error_is_file ? -1 : STDERR_FILENO;
 }
 

@@ -8,7 +8,7 @@ inline constexpr unsigned page_name_room = 4096;
 inline constexpr unsigned page_file_room = 48000; // the tool never reads more
 inline constexpr unsigned page_output_room = 16384;
 
-extern char page_name[page_name_room + 1];   // UTF-8, ended by a zero
+extern char page_name[page_name_room + 1]; // UTF-8, ended by a zero
 extern unsigned char page_file[page_file_room];
 extern unsigned page_file_length;
 extern bool page_file_readable; // false: the browser could not read the file, so every read fails

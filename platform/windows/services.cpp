@@ -33,8 +33,8 @@ bool wide_name(const char* name, wchar_t (&wide)[256])
         ++length;
     }
     std::size_t used = 0;
-    const std::size_t units =
-        utf16_from_wtf8(name, length, reinterpret_cast<char16_t*>(wide), sizeof wide / sizeof wide[0] - 1, used);
+    const std::size_t units = utf16_from_wtf8(name, length, reinterpret_cast<char16_t*>(wide),
+                                              sizeof wide / sizeof wide[0] - 1, used);
     wide[units] = L'\0';
     return used == length;
 }
@@ -121,12 +121,11 @@ bool same_file(const file_identity& a, const file_identity& b)
     // A serial number of 0 tells no volume: Wine gives it where it cannot tell one (its
     // standard handles, FUSE drives). There the times stand in for the volume: a file of
     // the same number on another drive was made and changed at times of its own.
-    const bool same_volume =
-        a.volume != 0 && b.volume != 0
-            ? a.volume == b.volume
-            : a.times.CreationTime.QuadPart == b.times.CreationTime.QuadPart &&
-                  a.times.LastWriteTime.QuadPart == b.times.LastWriteTime.QuadPart &&
-                  a.times.ChangeTime.QuadPart == b.times.ChangeTime.QuadPart;
+    const bool same_volume = a.volume != 0 && b.volume != 0
+                                 ? a.volume == b.volume
+                                 : a.times.CreationTime.QuadPart == b.times.CreationTime.QuadPart &&
+                                       a.times.LastWriteTime.QuadPart == b.times.LastWriteTime.QuadPart &&
+                                       a.times.ChangeTime.QuadPart == b.times.ChangeTime.QuadPart;
     return same_volume && a.index == b.index;
 }
 

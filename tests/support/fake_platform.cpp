@@ -125,7 +125,7 @@ int file_write(int handle, const unsigned char* buffer, unsigned n)
     }
     ++fake->writes;
     const unsigned put = fails(f) ? 0 : limit(f, n);
-    const unsigned stored = current.file->drops_writes ? 0
+    const unsigned stored = current.file->drops_writes       ? 0
                             : f != nullptr && f->stored >= 0 ? std::min(n, static_cast<unsigned>(f->stored))
                                                              : put;
     std::vector<unsigned char>& bytes = current.file->bytes;

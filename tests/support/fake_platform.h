@@ -11,9 +11,9 @@ inline constexpr int fake_call_kinds = static_cast<int>(fake_call::console) + 1;
 
 struct fake_fault {
     fake_call call;
-    int nth;        // 0 for the first call of that kind
-    int result;     // -1: the call fails; k >= 0: it handles at most k bytes (open, rewind,
-                    // flush and close know no count and succeed)
+    int nth;         // 0 for the first call of that kind
+    int result;      // -1: the call fails; k >= 0: it handles at most k bytes (open, rewind,
+                     // flush and close know no count and succeed)
     int stored = -1; // a write that fails or falls short may still have stored bytes:
                      // how many (-1: as many as it reports)
 };
@@ -21,8 +21,8 @@ struct fake_fault {
 struct fake_file {
     std::string name;
     std::vector<unsigned char> bytes;
-    bool regular = true;  // false: a directory, FIFO or device, which is refused
-    bool openable = true; // false: the open fails (no permission, held by another run)
+    bool regular = true;       // false: a directory, FIFO or device, which is refused
+    bool openable = true;      // false: the open fails (no permission, held by another run)
     bool drops_writes = false; // writes report success and store nothing, as some file
                                // systems' do
 };
@@ -31,17 +31,17 @@ struct fake_system {
     std::vector<fake_file> files;
     std::vector<fake_fault> faults;
 
-    std::string console;          // everything written to standard output
-    std::string errors;           // everything written to standard error
-    std::string console_file;     // the file that standard output is (empty: none)
+    std::string console;            // everything written to standard output
+    std::string errors;             // everything written to standard error
+    std::string console_file;       // the file that standard output is (empty: none)
     bool on_standard_error = false; // the console was moved to standard error
-    bool read_back = true;        // false: file_holds does not read back (as on MS-DOS)
-    bool reopen = false;          // file_reopen gives a second handle (else it fails)
-    std::vector<std::string> log; // every file call in order, and each console write
+    bool read_back = true;          // false: file_holds does not read back (as on MS-DOS)
+    bool reopen = false;            // file_reopen gives a second handle (else it fails)
+    std::vector<std::string> log;   // every file call in order, and each console write
     int calls[fake_call_kinds] = {};
     int open_handles = 0;
-    int writes = 0; // write requests that reached a file
-    bool holding = false; // between interrupts_hold and interrupts_release
+    int writes = 0;             // write requests that reached a file
+    bool holding = false;       // between interrupts_hold and interrupts_release
     bool terminal = false;      // what console_is_terminal answers
     bool case_sensitive = true; // what file_names_case_sensitive answers
     std::string opened_name;

@@ -9,8 +9,8 @@
 
 using bytes = std::vector<unsigned char>;
 
-inline void add_record(bytes& image, std::uint16_t kind, std::int16_t v0 = 0, std::int16_t v1 = 0,
-                       std::int16_t v2 = 0, std::uint16_t w4 = 0x1234, std::uint16_t w5 = 0xABCD)
+inline void add_record(bytes& image, std::uint16_t kind, std::int16_t v0 = 0, std::int16_t v1 = 0, std::int16_t v2 = 0,
+                       std::uint16_t w4 = 0x1234, std::uint16_t w5 = 0xABCD)
 {
     for (const std::uint16_t word : {static_cast<std::uint16_t>(v0), static_cast<std::uint16_t>(v1),
                                      static_cast<std::uint16_t>(v2), kind, w4, w5}) {

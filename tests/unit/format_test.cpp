@@ -113,22 +113,33 @@ TEST(Format, ControlsOfANameAreMaskedWholeOnAScreen)
         const char* shift_jis; // as the Shift_JIS builds show it
     };
     const row rows[] = {
-        {"a\x1f b~\x7f", "a? b~?", "a? b~?"},         // C0 and DEL, but not blank or '~'
-        {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"}, // é
+        {"a\x1f b~\x7f", "a? b~?", "a? b~?"},             // C0 and DEL, but not blank or '~'
+        {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},    // é
         {"\xE8\xBB\x8A", "\xE8\xBB\x8A", "\xE8\xBB\x8A"}, // 車: a byte 0x8A within it
         {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
         {"\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80"}, // a surrogate alone (WTF-8)
         // C1: CSI, OSC and the ends of the range, but not U+00A0
-        {"<\xC2\x9B" "2J\xC2\x9D\xC2\x80\xC2\x9F\xC2\xA0>", "<?2J???\xC2\xA0>",
-         "<\xC2\x9B" "2J\xC2\x9D\xC2\x80\xC2\x9F\xC2\xA0>"},
+        {"<\xC2\x9B"
+         "2J\xC2\x9D\xC2\x80\xC2\x9F\xC2\xA0>",
+         "<?2J???\xC2\xA0>",
+         "<\xC2\x9B"
+         "2J\xC2\x9D\xC2\x80\xC2\x9F\xC2\xA0>"},
         // bytes 0x80-0x9F that start no sequence and end none; 0xA0 alone is no control
         {"<\x9B\x80\x9F\xA0>", "<???\xA0>", "<\x9B\x80\x9F\xA0>"},
-        {"\xE8\x9B" "a", "\xE8?a", "\xE8\x9B" "a"}, // cut short: the lead byte is no control
+        {"\xE8\x9B"
+         "a",
+         "\xE8?a",
+         "\xE8\x9B"
+         "a"},                                      // cut short: the lead byte is no control
         {"\xE0\x80\x9B", "\xE0??", "\xE0\x80\x9B"}, // an overlong form is no sequence
         {"\xC0\x9B", "\xC0?", "\xC0\x9B"},
         {"\xF4\x90\x80\x80", "\xF4???", "\xF4\x90\x80\x80"}, // beyond U+10FFFF
         // the bidirectional overrides and isolates, and their neighbours
-        {"invoice\xE2\x80\xAE" "d3.exe", "invoice?d3.exe", "invoice\xE2\x80\xAE" "d3.exe"},
+        {"invoice\xE2\x80\xAE"
+         "d3.exe",
+         "invoice?d3.exe",
+         "invoice\xE2\x80\xAE"
+         "d3.exe"},
         {"\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF", "\xE2\x80\xA9??\xE2\x80\xAF",
          "\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF"},
         {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA", "\xE2\x81\xA5??\xE2\x81\xAA",

@@ -173,7 +173,8 @@ TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
     for (std::size_t bad = 0; bad < 40; ++bad) {
         bytes image;
         for (std::size_t r = 0; r < 40; ++r) {
-            add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? p_kind : s_kind), static_cast<std::int16_t>(r + 1), -7, -32768);
+            add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? p_kind : s_kind), static_cast<std::int16_t>(r + 1), -7,
+                       -32768);
         }
         bytes fast = image;
         const reverse_result result = reverse_polygons(fast.data(), static_cast<std::uint16_t>(fast.size()));

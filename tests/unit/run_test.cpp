@@ -16,8 +16,7 @@ namespace {
 
 long count_calls(const fake_system& sys, const std::string& prefix)
 {
-    return std::count_if(sys.log.begin(), sys.log.end(),
-                         [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+    return std::count_if(sys.log.begin(), sys.log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
 }
 
 // Every run that opened the file closed it, once.
@@ -58,18 +57,29 @@ TEST(Run, MessagesAndFileCallsKeepTheirOrder)
     const run_outcome r = run_tool(with_file("CAR.3d", two_polygons), {"FCW", "CAR"});
     // Console writes whole, file calls by their kind alone.
     std::vector<std::string> shape;
-    std::transform(r.sys.log.begin(), r.sys.log.end(), std::back_inserter(shape), [](const std::string& e) {
-        return e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' '));
-    });
+    std::transform(r.sys.log.begin(), r.sys.log.end(), std::back_inserter(shape),
+                   [](const std::string& e) { return e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' ')); });
     // The file is opened before the banner, to know whether standard output is that
     // file. Interrupts wait from the rewind to the last message; the image is stored and
     // read back before msg_wrote, and success is told only once the file is closed.
-    const std::vector<std::string> want = {
-        "open",   "console " + text(msg_banner),      "console " + text(msg_processing, "CAR.3d"),
-        "read",   "read",                             "console " + text(msg_read, 60),
-        "console " + text(msg_reversed, 2), "hold",  "rewind",
-        "write",  "flush",  "reopen",  "rewind",  "read",  "console " + text(msg_wrote, 60),
-        "close",  "console " + text(msg_succeeded), "release"};
+    const std::vector<std::string> want = {"open",
+                                           "console " + text(msg_banner),
+                                           "console " + text(msg_processing, "CAR.3d"),
+                                           "read",
+                                           "read",
+                                           "console " + text(msg_read, 60),
+                                           "console " + text(msg_reversed, 2),
+                                           "hold",
+                                           "rewind",
+                                           "write",
+                                           "flush",
+                                           "reopen",
+                                           "rewind",
+                                           "read",
+                                           "console " + text(msg_wrote, 60),
+                                           "close",
+                                           "console " + text(msg_succeeded),
+                                           "release"};
     EXPECT_EQ(shape, want);
 }
 
@@ -79,7 +89,7 @@ struct failure_case {
     std::vector<std::string> args;
     std::string console; // after the banner
     int status;
-    bytes file_after;    // checked when the file exists
+    bytes file_after;          // checked when the file exists
     bool console_lost = false; // every write to standard output fails: nothing shows
 };
 
@@ -105,7 +115,9 @@ std::vector<failure_case> failure_cases()
         return b;
     }();
     const std::string turned_and = m4 + text(msg_read, 60) + text(msg_reversed, 2);
-    const auto sound = [&](std::vector<fake_fault> faults) { return faulty(with_file("CAR.3d", two_polygons), std::move(faults)); };
+    const auto sound = [&](std::vector<fake_fault> faults) {
+        return faulty(with_file("CAR.3d", two_polygons), std::move(faults));
+    };
     fake_system dropping = with_file("CAR.3d", two_polygons);
     dropping.files[0].drops_writes = true;
     fake_system no_read_back = dropping;
@@ -116,73 +128,203 @@ std::vector<failure_case> failure_cases()
 
     return {
         {"no argument", with_file("CAR.3d", two_polygons), {"FCW"}, text(msg_usage), 1, two_polygons},
-        {"missing file", with_file("OTHER.3d", two_polygons), {"FCW", "CAR"},
-         text(msg_cannot_open, "CAR.3d"), 1, two_polygons},
+        {"missing file",
+         with_file("OTHER.3d", two_polygons),
+         {"FCW", "CAR"},
+         text(msg_cannot_open, "CAR.3d"),
+         1,
+         two_polygons},
         {"open refused", unopenable, {"FCW", "CAR"}, text(msg_cannot_open, "CAR.3d"), 1, two_polygons},
         {"not a regular file", directory, {"FCW", "MODELS"}, text(msg_cannot_open, "MODELS.3d"), 1, {}},
-        {"corrupt image", with_file("CAR.3d", corrupt), {"FCW", "CAR"},
-         m4 + text(msg_read, 48) + text(msg_corrupt), 1, corrupt},
-        {"read fails outright: M5 shows 0", sound({{fc::read, 0, -1}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 0) + text(msg_corrupt), 1, two_polygons},
-        {"read fails after a short count", sound({{fc::read, 0, 24}, {fc::read, 1, -1}}),
-         {"FCW", "CAR"}, m4 + text(msg_read, 0) + text(msg_corrupt), 1, two_polygons},
-        {"short reads are gathered", sound({{fc::read, 0, 7}, {fc::read, 1, 30}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
-        {"short writes are continued", sound({{fc::write, 0, 12}, {fc::write, 1, 1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
-        {"write stops short: the file is put back", sound({{fc::write, 0, 24}, {fc::write, 1, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_put_back), 1, two_polygons},
-        {"write stops short and putting back fails", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1, half_turned},
-        {"write stops short and the second rewind fails", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::rewind, 1, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1, half_turned},
-        {"write stops short and putting back falls short", sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, 3}, {fc::write, 3, 0}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 24) + text(msg_not_put_back), 1,
-         [&] { bytes b = half_turned; std::copy(two_polygons.begin(), two_polygons.begin() + 3, b.begin()); return b; }()},
-        {"write returns 0: a failure, not a loop", sound({{fc::write, 0, 0}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
-        {"write fails outright: M8 shows 0, and the whole image goes back", sound({{fc::write, 0, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
-        {"write stores 30 bytes and fails: all 60 put back", sound({{fc::write, 0, -1, 30}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
-        {"write stores 30 bytes and fails, putting back stops at 3: M11", sound({{fc::write, 0, -1, 30}, {fc::write, 1, 3}, {fc::write, 2, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_not_put_back), 1,
-         [&] { bytes b = turned_over(two_polygons); std::copy(two_polygons.begin(), two_polygons.begin() + 3, b.begin());
-               std::copy(two_polygons.begin() + 30, two_polygons.end(), b.begin() + 30); return b; }()},
-        {"putting back fails part way, yet every changed byte is back: M10", sound({{fc::write, 0, -1, 30}, {fc::write, 1, 30}, {fc::write, 2, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_put_back), 1, two_polygons},
-        {"the same with no read-back: not known, so M11", faulty(no_read_back_sound, {{fc::write, 0, -1, 30}, {fc::write, 1, 30}, {fc::write, 2, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0) + text(msg_not_put_back), 1, two_polygons},
-        {"writes dropped without a word: the read-back finds it", dropping, {"FCW", "CAR"},
-         turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
-        {"read-back fails: the file is put back", sound({{fc::read, 2, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
-        {"read-back finds the file shorter: put back", sound({{fc::read, 2, 0}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
-        {"read-back's rewind fails: put back", sound({{fc::rewind, 1, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
-        {"put back, but the file does not hold it: M11", sound({{fc::read, 2, -1}, {fc::write, 1, 60, 0}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_not_put_back), 1, turned_over(two_polygons)},
-        {"put back, and its read-back fails: M11", sound({{fc::read, 2, -1}, {fc::read, 3, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_not_put_back), 1, two_polygons},
-        {"no read-back where the platform leaves it to the system", no_read_back, {"FCW", "CAR"},
-         turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, two_polygons},
-        {"flush fails: the file is put back", sound({{fc::flush, 0, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_put_back), 1, two_polygons},
-        {"flush fails, and again after putting back", sound({{fc::flush, 0, -1}, {fc::flush, 1, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_not_put_back), 1, two_polygons},
-        {"close fails after the write-back: no M9", sound({{fc::close, 0, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60), 1, turned_over(two_polygons)},
-        {"rewind fails: nothing is written", sound({{fc::rewind, 0, -1}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 0), 1, two_polygons},
-        {"name one byte too long with the extension", with_file(long_name + ".3d", two_polygons), {"FCW", long_name},
-         text(msg_cannot_open, long_name + ".3d"), 1, two_polygons},
-        {"standard output fails: the file's outcome decides", sound(
-         {{fc::console, 0, -1}, {fc::console, 1, -1}, {fc::console, 2, -1}, {fc::console, 3, -1}, {fc::console, 4, -1}, {fc::console, 5, -1}}),
-         {"FCW", "CAR"}, "", 0, turned_over(two_polygons), true},
-        {"short writes to standard output are continued", sound(
-         {{fc::console, 0, 3}, {fc::console, 1, 1}, {fc::console, 5, 7}, {fc::console, 6, 2}}),
-         {"FCW", "CAR"}, turned_and + text(msg_wrote, 60) + text(msg_succeeded), 0, turned_over(two_polygons)},
+        {"corrupt image",
+         with_file("CAR.3d", corrupt),
+         {"FCW", "CAR"},
+         m4 + text(msg_read, 48) + text(msg_corrupt),
+         1,
+         corrupt},
+        {"read fails outright: M5 shows 0",
+         sound({{fc::read, 0, -1}}),
+         {"FCW", "CAR"},
+         m4 + text(msg_read, 0) + text(msg_corrupt),
+         1,
+         two_polygons},
+        {"read fails after a short count",
+         sound({{fc::read, 0, 24}, {fc::read, 1, -1}}),
+         {"FCW", "CAR"},
+         m4 + text(msg_read, 0) + text(msg_corrupt),
+         1,
+         two_polygons},
+        {"short reads are gathered",
+         sound({{fc::read, 0, 7}, {fc::read, 1, 30}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_succeeded),
+         0,
+         turned_over(two_polygons)},
+        {"short writes are continued",
+         sound({{fc::write, 0, 12}, {fc::write, 1, 1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_succeeded),
+         0,
+         turned_over(two_polygons)},
+        {"write stops short: the file is put back",
+         sound({{fc::write, 0, 24}, {fc::write, 1, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 24) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"write stops short and putting back fails",
+         sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 24) + text(msg_not_put_back),
+         1,
+         half_turned},
+        {"write stops short and the second rewind fails",
+         sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::rewind, 1, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 24) + text(msg_not_put_back),
+         1,
+         half_turned},
+        {"write stops short and putting back falls short",
+         sound({{fc::write, 0, 24}, {fc::write, 1, -1}, {fc::write, 2, 3}, {fc::write, 3, 0}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 24) + text(msg_not_put_back),
+         1,
+         [&] {
+             bytes b = half_turned;
+             std::copy(two_polygons.begin(), two_polygons.begin() + 3, b.begin());
+             return b;
+         }()},
+        {"write returns 0: a failure, not a loop",
+         sound({{fc::write, 0, 0}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"write fails outright: M8 shows 0, and the whole image goes back",
+         sound({{fc::write, 0, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"write stores 30 bytes and fails: all 60 put back",
+         sound({{fc::write, 0, -1, 30}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"write stores 30 bytes and fails, putting back stops at 3: M11",
+         sound({{fc::write, 0, -1, 30}, {fc::write, 1, 3}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0) + text(msg_not_put_back),
+         1,
+         [&] {
+             bytes b = turned_over(two_polygons);
+             std::copy(two_polygons.begin(), two_polygons.begin() + 3, b.begin());
+             std::copy(two_polygons.begin() + 30, two_polygons.end(), b.begin() + 30);
+             return b;
+         }()},
+        {"putting back fails part way, yet every changed byte is back: M10",
+         sound({{fc::write, 0, -1, 30}, {fc::write, 1, 30}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"the same with no read-back: not known, so M11",
+         faulty(no_read_back_sound, {{fc::write, 0, -1, 30}, {fc::write, 1, 30}, {fc::write, 2, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0) + text(msg_not_put_back),
+         1,
+         two_polygons},
+        {"writes dropped without a word: the read-back finds it",
+         dropping,
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"read-back fails: the file is put back",
+         sound({{fc::read, 2, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"read-back finds the file shorter: put back",
+         sound({{fc::read, 2, 0}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"read-back's rewind fails: put back",
+         sound({{fc::rewind, 1, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"put back, but the file does not hold it: M11",
+         sound({{fc::read, 2, -1}, {fc::write, 1, 60, 0}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_not_put_back),
+         1,
+         turned_over(two_polygons)},
+        {"put back, and its read-back fails: M11",
+         sound({{fc::read, 2, -1}, {fc::read, 3, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_not_put_back),
+         1,
+         two_polygons},
+        {"no read-back where the platform leaves it to the system",
+         no_read_back,
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_succeeded),
+         0,
+         two_polygons},
+        {"flush fails: the file is put back",
+         sound({{fc::flush, 0, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_put_back),
+         1,
+         two_polygons},
+        {"flush fails, and again after putting back",
+         sound({{fc::flush, 0, -1}, {fc::flush, 1, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_not_put_back),
+         1,
+         two_polygons},
+        {"close fails after the write-back: no M9",
+         sound({{fc::close, 0, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60),
+         1,
+         turned_over(two_polygons)},
+        {"rewind fails: nothing is written",
+         sound({{fc::rewind, 0, -1}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 0),
+         1,
+         two_polygons},
+        {"name one byte too long with the extension",
+         with_file(long_name + ".3d", two_polygons),
+         {"FCW", long_name},
+         text(msg_cannot_open, long_name + ".3d"),
+         1,
+         two_polygons},
+        {"standard output fails: the file's outcome decides",
+         sound({{fc::console, 0, -1},
+                {fc::console, 1, -1},
+                {fc::console, 2, -1},
+                {fc::console, 3, -1},
+                {fc::console, 4, -1},
+                {fc::console, 5, -1}}),
+         {"FCW", "CAR"},
+         "",
+         0,
+         turned_over(two_polygons),
+         true},
+        {"short writes to standard output are continued",
+         sound({{fc::console, 0, 3}, {fc::console, 1, 1}, {fc::console, 5, 7}, {fc::console, 6, 2}}),
+         {"FCW", "CAR"},
+         turned_and + text(msg_wrote, 60) + text(msg_succeeded),
+         0,
+         turned_over(two_polygons)},
     };
 }
 
@@ -201,7 +343,8 @@ TEST(Run, FailureTable)
 
 TEST(Run, CorruptImageIsNeverWritten)
 {
-    for (const bytes& image : {image_of({0x0000}), image_of({s_kind, s_kind, 0x5300}), image_of({p_kind, l_kind, s_kind, 0x004D})}) {
+    for (const bytes& image :
+         {image_of({0x0000}), image_of({s_kind, s_kind, 0x5300}), image_of({p_kind, l_kind, s_kind, 0x004D})}) {
         const run_outcome r = run_tool(with_file("CAR.3d", image), {"FCW", "CAR.3d"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.sys.writes, 0);
@@ -217,11 +360,24 @@ TEST(Run, NameResolution)
         std::string arg;
         std::string name;
     } rows[] = {
-        {"CAR", "CAR.3d"},         {"CAR.3D", "CAR.3D"},           {"CAR.DAT", "CAR.DAT"},
-        {"CAR.", "CAR."},          {"./CAR", "./CAR"},             {"MODELS.V2/CAR", "MODELS.V2/CAR"},
+        {"CAR", "CAR.3d"},
+        {"CAR.3D", "CAR.3D"},
+        {"CAR.DAT", "CAR.DAT"},
+        {"CAR.", "CAR."},
+        {"./CAR", "./CAR"},
+        {"MODELS.V2/CAR", "MODELS.V2/CAR"},
         {"models/car.3d", "models/car.3d"},
-        {"", ".3d"},               {longest, longest + ".3d"},     {std::string(255, 'z') + ".", ""},
-        {"\x83" "t\x83" "@\x83" "C\x83\x8B", "\x83" "t\x83" "@\x83" "C\x83\x8B.3d"},
+        {"", ".3d"},
+        {longest, longest + ".3d"},
+        {std::string(255, 'z') + ".", ""},
+        {"\x83"
+         "t\x83"
+         "@\x83"
+         "C\x83\x8B",
+         "\x83"
+         "t\x83"
+         "@\x83"
+         "C\x83\x8B.3d"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.arg);
@@ -261,7 +417,8 @@ TEST(Run, ReadingStopsAtTheEndOfTheFile)
     EXPECT_EQ(r.status, 0);
     const auto first_write = std::find_if(r.sys.log.begin(), r.sys.log.end(),
                                           [](const std::string& e) { return e.rfind("write", 0) == 0; });
-    EXPECT_EQ(std::count_if(r.sys.log.begin(), first_write, [](const std::string& e) { return e.rfind("read", 0) == 0; }), 4);
+    EXPECT_EQ(
+        std::count_if(r.sys.log.begin(), first_write, [](const std::string& e) { return e.rfind("read", 0) == 0; }), 4);
 }
 
 TEST(Run, ReadBackIsComparedPieceByPiece)
@@ -306,7 +463,8 @@ TEST(Run, ReadBackTakesAHandleOfItsOwnWhereThereIsOne)
     const run_outcome r = run_tool(sys, {"FCW", "CAR"});
     EXPECT_EQ(r.status, 0);
     // Straight from the flush to a handle of its own, read from its start and closed.
-    const std::size_t flush = static_cast<std::size_t>(std::find(r.sys.log.begin(), r.sys.log.end(), "flush") - r.sys.log.begin());
+    const std::size_t flush = static_cast<std::size_t>(std::find(r.sys.log.begin(), r.sys.log.end(), "flush") -
+                                                       r.sys.log.begin());
     ASSERT_LT(flush + 3, r.sys.log.size());
     EXPECT_EQ(r.sys.log[flush + 1], "reopen");
     EXPECT_EQ(r.sys.log[flush + 2], "read 60");

@@ -29,11 +29,16 @@ std::u16string to_units(const std::string& s, std::size_t* used = nullptr)
 TEST(Wide, NamesGoToBytesAndBackUnchanged)
 {
     const std::u16string names[] = {
-        u"cube.3d", u"ｃｕｂｅ.3d", u"車.3d", u"café.3d", u"x¥y.3d", u"ｘ．ｙ",
-        u"\U0001F600.3d",                     // a pair of surrogates
+        u"cube.3d",
+        u"ｃｕｂｅ.3d",
+        u"車.3d",
+        u"café.3d",
+        u"x¥y.3d",
+        u"ｘ．ｙ",
+        u"\U0001F600.3d",                               // a pair of surrogates
         std::u16string(u"a") + char16_t(0xD800) + u"b", // a high surrogate alone
         std::u16string(u"a") + char16_t(0xDC00),        // a low one alone, at the end
-        std::u16string(1, char16_t(0xDBFF)),             // a high one alone, at the end
+        std::u16string(1, char16_t(0xDBFF)),            // a high one alone, at the end
     };
     for (const std::u16string& name : names) {
         const std::string bytes = to_bytes(name);
@@ -58,14 +63,17 @@ TEST(Wide, ACutOffCharacterWaitsForTheRest)
     EXPECT_EQ(to_units("\xF0\x9F\x98", &used), u"");
     EXPECT_EQ(used, 0u);
     // A byte that cannot continue it shows it is no character.
-    EXPECT_EQ(to_units("\xE8" "a", &used), u"\uFFFDa");
+    EXPECT_EQ(to_units("\xE8"
+                       "a",
+                       &used),
+              u"\uFFFDa");
     EXPECT_EQ(used, 2u);
 }
 
 TEST(Wide, BytesThatAreNoCharacterBecomeReplacementCharacters)
 {
     EXPECT_EQ(to_units("\x80z"), u"\uFFFDz");
-    EXPECT_EQ(to_units("\xC0\xAF"), u"\uFFFD\uFFFD");       // an overlong '/'
+    EXPECT_EQ(to_units("\xC0\xAF"), u"\uFFFD\uFFFD");                     // an overlong '/'
     EXPECT_EQ(to_units("\xF4\x90\x80\x80"), u"\uFFFD\uFFFD\uFFFD\uFFFD"); // beyond U+10FFFF
 }
 
@@ -77,10 +85,10 @@ TEST(Wide, SurrogatesPairOnlyWithinTheirRanges)
         std::u16string units;
         std::string bytes;
     } cases[] = {
-        {u"\U00010000", "\xF0\x90\x80\x80"},  // D800 DC00
-        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},  // DBFF DFFF
-        {u"\U000103FF", "\xF0\x90\x8F\xBF"},  // D800 DFFF
-        {u"\U0010FC00", "\xF4\x8F\xB0\x80"},  // DBFF DC00
+        {u"\U00010000", "\xF0\x90\x80\x80"}, // D800 DC00
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"}, // DBFF DFFF
+        {u"\U000103FF", "\xF0\x90\x8F\xBF"}, // D800 DFFF
+        {u"\U0010FC00", "\xF4\x8F\xB0\x80"}, // DBFF DC00
         {{char16_t(0xD800), char16_t(0xDBFF)}, "\xED\xA0\x80\xED\xAF\xBF"},
         {{char16_t(0xDC00), char16_t(0xDC00)}, "\xED\xB0\x80\xED\xB0\x80"},
         {{char16_t(0xD7FF), char16_t(0xDC00)}, "\xED\x9F\xBF\xED\xB0\x80"},
@@ -102,7 +110,7 @@ TEST(Wide, OverlongSequencesAreNoCharacters)
     } cases[] = {
         {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
         {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},          // U+07FF in three bytes
+        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},           // U+07FF in three bytes
         {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // U+FFFF in four
         {"\xC2\x80", u"\u0080"},
         {"\xE0\xA0\x80", u"\u0800"},
@@ -116,10 +124,18 @@ TEST(Wide, OverlongSequencesAreNoCharacters)
 // Each byte after the first of a sequence that the bytes hold in full must continue it.
 TEST(Wide, EveryByteOfASequenceContinuesIt)
 {
-    EXPECT_EQ(to_units("\xE8" "ab"), u"\uFFFDab");
-    EXPECT_EQ(to_units("\xE8\xBB" "a"), u"\uFFFD\uFFFDa");
-    EXPECT_EQ(to_units("\xF0\x9F\x98" "z"), u"\uFFFD\uFFFD\uFFFDz");
-    EXPECT_EQ(to_units("\xC3" "a"), u"\uFFFDa");
+    EXPECT_EQ(to_units("\xE8"
+                       "ab"),
+              u"\uFFFDab");
+    EXPECT_EQ(to_units("\xE8\xBB"
+                       "a"),
+              u"\uFFFD\uFFFDa");
+    EXPECT_EQ(to_units("\xF0\x9F\x98"
+                       "z"),
+              u"\uFFFD\uFFFD\uFFFDz");
+    EXPECT_EQ(to_units("\xC3"
+                       "a"),
+              u"\uFFFDa");
 }
 
 TEST(Wide, NothingIsWrittenPastTheRoom)

@@ -3,4 +3,4 @@
 typedef unsigned size_t;
 typedef int ptrdiff_t;
 #define NULL 0
-#define offsetof(type, member) ((size_t)&((type*)0)->member)
+#define offsetof(type, member) ((size_t) & ((type*)0)->member)
