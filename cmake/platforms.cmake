@@ -160,6 +160,11 @@ foreach(file IN LISTS fcw_platform_files)
   if(NOT name MATCHES "^[a-z][a-z0-9_]*$")
     message(FATAL_ERROR "cmake/${file}: a platform's name is a word in lower case (letters, digits, _)")
   endif()
+  # A platform's suite in scripts/test has the platform's name: it must not be one of the
+  # other suites' (FCW_SUITES would choose both, and one log would overwrite the other).
+  if(name MATCHES "^(package|fuzz|lint|reproducible)$")
+    message(FATAL_ERROR "cmake/${file}: '${name}' is the name of another suite of scripts/test")
+  endif()
   list(APPEND fcw_platforms ${name})
   fcw_read_platform(${name})
   foreach(preset IN LISTS fcw_${name}_releases)

@@ -1,8 +1,8 @@
 #pragma once
 
 // The host system's services, as the tool needs them: what every platform provides, in
-// a folder of its own (platform/posix/, windows/, dos/, web/); the tests link an
-// in-memory fake instead (tests/support/fake_platform.cpp). Every call is a single
+// a folder of its own under platform/ (cmake/platform-<name>.cmake names its files); the
+// tests link an in-memory fake instead (tests/support/fake_platform.cpp). Every call is a single
 // request: loops over partial counts live in the tool, so they are the same everywhere.
 
 // Called once before anything else (signal and console set-up where the platform has it).
