@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# Measures the release build and prints the lines of the README's speed table, with where
-# and when they were measured, ready to paste:
+# Measures the release build and the static Linux build, and prints the lines of the
+# README's speed table, with where and when they were measured, ready to paste:
 #   - the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
 #     (medians of Google Benchmark repetitions, measured side by side in one run), and
 #     the plain pass the same way;
 #   - the instructions a whole run on that file costs beyond an empty C program linked
-#     the same way, counted by callgrind (repeatable, unlike times);
+#     the same way, counted by callgrind (repeatable, unlike times), for each build;
+#   - a whole run on the sample cube, each build and an empty dynamically linked C
+#     program started in turn (posix_spawn), the medians of the rounds' ratios: in memory
+#     (tmpfs), where the flush to storage costs nothing, and on the build folder's file
+#     system; and the static build's size;
 #   - what the flush to storage and the read-back add to a run's time, on the file system
 #     of the build folder: runs with them against runs where the fault shim answers the
 #     flush itself, or the read-back's reads from what was written (medians, in turn);
 #   - 1,000 copies of the sample cube, a run each, by the README's batch commands.
 # Then it checks that the README's table has these rows, so that none goes stale unseen.
-# usage: bench/measure.sh [BUILD_DIR]   (default build/ci-release; builds it if needed)
+# usage: bench/measure.sh [BUILD_DIR [STATIC_BUILD_DIR]]   (default build/ci-release and
+#        build/ci-linux; builds them if needed)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build/ci-release}
+static_build=${2:-$top/build/ci-linux}
 shim=$build/tests/posix/libfcw_fault_shim.so
 if [ ! -x "$build/bench/fcw_bench" ] || [ ! -x "$build/fcw" ] || [ ! -e "$shim" ]; then
     (cd "$top" && cmake --preset ci-release >/dev/null && cmake --build --preset ci-release >/dev/null)
 fi
+if [ ! -x "$static_build/fcw" ]; then
+    (cd "$top" && cmake --preset ci-linux >/dev/null && cmake --build --preset ci-linux >/dev/null)
+fi
 build=$(cd "$build" && pwd)
+static_build=$(cd "$static_build" && pwd)
 shim=$build/tests/posix/libfcw_fault_shim.so
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -48,26 +58,66 @@ if ! readelf -d "$build/fcw" 2>/dev/null | grep -q NEEDED; then
     link=(-static)
 fi
 cc -O2 "${link[@]}" "$top/bench/empty.c" -o "$work/empty"
+# The static build's: musl, linked statically (musl-tools' musl-gcc).
+musl-gcc -O2 -static "$top/bench/empty.c" -o "$work/empty-static"
 for _ in $(seq 4000); do printf 'abcdef\x53\x00abcd'; done >"$work/S.3d"
 count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
           awk '/Collected/ { print $NF }'; }
 empty=$(count "$work/empty")
 cp "$work/S.3d" "$work/RUN.3d"
 run=$(cd "$work" && count "$build/fcw" RUN.3d)
-if [ -z "$run" ] || [ -z "$empty" ]; then
+empty_static=$(count "$work/empty-static")
+cp "$work/S.3d" "$work/RUN.3d"
+run_static=$(cd "$work" && count "$static_build/fcw" RUN.3d)
+if [ -z "$run" ] || [ -z "$empty" ] || [ -z "$run_static" ] || [ -z "$empty_static" ]; then
     echo "callgrind gave no count" >&2
     exit 1
 fi
 row "a whole run on that file, beyond an empty C program linked the same way (callgrind instructions)" \
     "$(awk -v r="$run" -v e="$empty" 'BEGIN { printf "%d (%d against %d)", r - e, r, e }')" "at most 30,000"
+row "the same, the static build (\`linux\`: musl, linked statically), beyond an empty C program linked as it is" \
+    "$(awk -v r="$run_static" -v e="$empty_static" -v d="$run" \
+       'BEGIN { printf "%d (%d against %d); the whole run %.2f × the dynamic build'"'"'s", r - e, r, e, r / d }')" "—"
 
-# A whole run, timed as a shell starts it: the sample cube against an empty C program,
-# each started in turn with posix_spawn, 300 rounds, the median of the rounds' ratios.
+# A whole run, timed as a shell starts it: the sample cube, the empty (dynamically
+# linked) C program, the release build and the static build each started in turn with
+# posix_spawn, 300 rounds, the medians of the rounds' ratios (spawn_time prints each
+# program's ratio to every other). In memory first, where the flush costs nothing and
+# the runs are the processes alone; then on the build folder's file system.
 cc -O2 "$top/bench/spawn_time.c" -o "$work/spawn_time"
-cp "$top/examples/cube.3d" "$work/CUBE.3d"
-(cd "$work" && ./spawn_time 300 ./empty -- "$build/fcw" CUBE.3d) >"$work/spawn"
-row "a whole run on the sample cube, against an empty C program (started in turn with \`posix_spawn\`, 300 rounds, the median of the ratios)" \
-    "$(awk 'NR == 1 { e = $2 } NR == 2 { printf "%.2f × (%.0f µs against %.0f µs)", $3, $2, e }' "$work/spawn")" "—"
+memory=$(mktemp -d /dev/shm/fcw-measure.XXXXXX 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$memory"' EXIT
+on_disk=$(mktemp -d "$build/spawn.XXXXXX")
+# spawn_in FOLDER: the three, in FOLDER (the static build on a cube of its own), into
+# FOLDER/spawn.
+spawn_in() {
+    mkdir -p "$1/static"
+    cp "$top/examples/cube.3d" "$1/CUBE.3d"
+    cp "$top/examples/cube.3d" "$1/static/CUBE.3d"
+    (cd "$1" && "$work/spawn_time" 300 "$work/empty" -- "$build/fcw" CUBE.3d -- "$static_build/fcw" static/CUBE.3d) \
+        >"$1/spawn"
+}
+spawn_in "$memory"
+spawn_in "$on_disk"
+memory_fs=$(stat -f -c %T "$memory")
+disk_fs=$(stat -f -c %T "$on_disk")
+[ "$disk_fs" = ext2/ext3 ] && disk_fs=ext4 # stat names every ext file system so
+where=""
+[ "$memory_fs" = tmpfs ] || where=", on $memory_fs: no tmpfs here"
+row "a whole run on the sample cube in memory (tmpfs, where the flush costs nothing), against an empty C program (started in turn with \`posix_spawn\`, 300 rounds, the median of the ratios)" \
+    "$(awk -v w="$where" 'NR == 1 { e = $2 } NR == 2 { printf "%.2f × (%.0f µs against %.0f µs)%s", $3, $2, e, w }' \
+       "$memory/spawn")" "—"
+row "the static build (\`linux\`) in the same run: against the empty C program, and against the dynamic build (\`release\`)" \
+    "$(awk 'NR == 3 { printf "%.2f × (%.0f µs); %.2f × the dynamic build", $3, $2, $4 }' "$memory/spawn")" \
+    "at most 0.45 × the empty C program"
+row "the same on the build folder's file system ($disk_fs), where each run's flush to storage is part of it" \
+    "$(awk 'NR == 1 { e = $2 } NR == 2 { d = $3; dt = $2 }
+            NR == 3 { printf "the dynamic build %.2f × (%.0f µs against %.0f µs), the static %.2f × (%.0f µs), %.2f × the dynamic build", d, dt, e, $3, $2, $4 }' \
+       "$on_disk/spawn")" "—"
+rm -rf "$on_disk"
+size=$(stat -c %s "$static_build/fcw")
+row "the static build's \`fcw\`, stripped, as its archive holds it" \
+    "$(awk -v s="$size" 'BEGIN { printf "%d bytes (%.1f KB)", s, s / 1024 }')" "at most 32 KB"
 
 # The flush and the read-back: 41 runs each way, in turn, on a file in the build folder.
 flush_dir=$(mktemp -d "$build/flush.XXXXXX")
@@ -101,6 +151,7 @@ mkdir "$batch"
 for i in $(seq 1000); do cp "$top/examples/cube.3d" "$batch/M$i.3d"; done
 : >"$work/loop"
 : >"$work/find"
+: >"$work/static-loop"
 for _ in 1 2 3; do
     start=$(date +%s%N)
     (cd "$batch" && for f in *.3d *.3D; do [ -e "$f" ] || continue; "$build/fcw" "$f"; done >/dev/null)
@@ -108,12 +159,17 @@ for _ in 1 2 3; do
     start=$(date +%s%N)
     (cd "$batch" && find . -iname '*.3d' -execdir "$build/fcw" {} \; >/dev/null)
     echo $(($(date +%s%N) - start)) >>"$work/find"
+    start=$(date +%s%N)
+    (cd "$batch" && for f in *.3d *.3D; do [ -e "$f" ] || continue; "$static_build/fcw" "$f"; done >/dev/null)
+    echo $(($(date +%s%N) - start)) >>"$work/static-loop"
 done
 best() { sort -n "$1" | head -n 1; }
 row "1,000 copies of the sample cube, a run each, with the \`for\` loop of Using it" \
     "$(awk -v t="$(best "$work/loop")" 'BEGIN { printf "%.1f s", t / 1e9 }')" "—"
 row "the same with \`find . -iname '*.3d' -execdir fcw {} \\;\`" \
     "$(awk -v t="$(best "$work/find")" 'BEGIN { printf "%.1f s", t / 1e9 }')" "—"
+row "the \`for\` loop with the static build" \
+    "$(awk -v t="$(best "$work/static-loop")" 'BEGIN { printf "%.1f s", t / 1e9 }')" "—"
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 machine="${cpu:-an unknown processor}, $(nproc) cores"

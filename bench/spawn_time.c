@@ -1,8 +1,10 @@
 /* Times whole runs of programs, as a shell starts them: each round starts every program
    once, in turn, with posix_spawn, and waits for it; the time of a run is taken with the
    monotonic clock around the spawn and the wait. Turns make the programs share whatever
-   the machine is doing meanwhile. Prints, for each program, the median of its runs and
-   the median over the rounds of its time divided by the first program's.
+   the machine is doing meanwhile. Prints a line for each program: its name, the median
+   of its runs in microseconds, then for each program in the order given the median over
+   the rounds of its time divided by that program's (the first of them: by the first
+   program's; its own is 1).
    usage: spawn_time ROUNDS PROGRAM [ARG...] [-- PROGRAM [ARG...]]...
    Standard output of the programs goes to /dev/null. */
 
@@ -46,8 +48,10 @@ int main(int argc, char** argv)
     int rounds;
     int i;
     int r;
+    int j;
     double* times[most_programs];
-    double* ratios[most_programs];
+    double* ratios;
+    double ratio[most_programs][most_programs];
     posix_spawn_file_actions_t quiet;
 
     if (argc < 3 || (rounds = atoi(argv[1])) < 1) {
@@ -63,10 +67,13 @@ int main(int argc, char** argv)
     }
     for (i = 0; i < count; ++i) {
         times[i] = calloc((size_t)rounds, sizeof(double));
-        ratios[i] = calloc((size_t)rounds, sizeof(double));
-        if (times[i] == NULL || ratios[i] == NULL) {
+        if (times[i] == NULL) {
             return 1;
         }
+    }
+    ratios = calloc((size_t)rounds, sizeof(double));
+    if (ratios == NULL) {
+        return 1;
     }
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
@@ -83,12 +90,22 @@ int main(int argc, char** argv)
             }
             times[i][r] = now() - start;
         }
-        for (i = 0; i < count; ++i) {
-            ratios[i][r] = times[i][r] / times[0][r];
+    }
+    /* The ratios first: a median sorts its values, and the times are paired by round. */
+    for (i = 0; i < count; ++i) {
+        for (j = 0; j < count; ++j) {
+            for (r = 0; r < rounds; ++r) {
+                ratios[r] = times[i][r] / times[j][r];
+            }
+            ratio[i][j] = median(ratios, rounds);
         }
     }
     for (i = 0; i < count; ++i) {
-        printf("%s %.1f %.3f\n", programs[i][0], median(times[i], rounds) * 1e6, median(ratios[i], rounds));
+        printf("%s %.1f", programs[i][0], median(times[i], rounds) * 1e6);
+        for (j = 0; j < count; ++j) {
+            printf(" %.3f", ratio[i][j]);
+        }
+        printf("\n");
     }
     return 0;
 }

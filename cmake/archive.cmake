@@ -1,10 +1,11 @@
 # fcw_archive(NAME ENTRIES...): a target "archive" that makes NAME (fcw-<version>-<label>
 # .zip or .tar.gz) in the build folder, and sets fcw_archive_file to it. Each entry is
 # TARGET:<target>=<name in the archive>, FILE:<file in the build folder>=<name>,
-# TEXT:<source>=<name>, TEXT932:<source>=<name> (a text in code page 932), or
-# BUILD:<platform>/<file>=<name>: a file that platform's release build makes, made by a
-# build of that platform inside this one (<platform>-build/, see cmake/sub-build.cmake).
-# Texts get CR LF line ends. Entries carry the release time (see the top CMakeLists.txt)
+# TEXT:<source>=<name>, TEXT932:<source>=<name> (a text in code page 932),
+# SOURCE:<source>=<name> (a file of the sources as it is: a text keeps its line feeds, as
+# on Unix), or BUILD:<platform>/<file>=<name>: a file that platform's release build makes,
+# made by a build of that platform inside this one (<platform>-build/, see
+# cmake/sub-build.cmake). Texts get CR LF line ends, for DOS and Windows. Entries carry the release time (see the top CMakeLists.txt)
 # and nothing of the machine that made them (cmake -E tar would store the files' access
 # and change times): an executable is stored as mode 0755, any other file as 0644, so
 # the archive's bytes depend on its contents alone and an executable stays one when it
@@ -32,6 +33,9 @@ function(fcw_archive name)
     elseif(kind STREQUAL "FILE")
       list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/${from} ${stage}/${to})
       list(APPEND depends ${PROJECT_BINARY_DIR}/${from})
+    elseif(kind STREQUAL "SOURCE")
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${from} ${stage}/${to})
+      list(APPEND depends ${PROJECT_SOURCE_DIR}/${from})
     elseif(kind STREQUAL "BUILD")
       string(REGEX MATCH "^([^/]+)/(.+)$" matched "${from}")
       set(platform ${CMAKE_MATCH_1})
@@ -57,7 +61,8 @@ function(fcw_archive name)
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
             perl ${PROJECT_SOURCE_DIR}/cmake/archive.pl ${PROJECT_BINARY_DIR}/${name} ${fcw_release_time} ${names}
     DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/dist-text.cmake ${PROJECT_SOURCE_DIR}/cmake/archive.pl
-    COMMENT "Making ${name}")
+    COMMENT "Making ${name}"
+    VERBATIM)
   add_custom_target(archive DEPENDS ${PROJECT_BINARY_DIR}/${name})
   list(REMOVE_DUPLICATES sub_builds)
   foreach(platform IN LISTS sub_builds)

@@ -1,7 +1,9 @@
 # POSIX (Linux and the like), built with the host's compiler: UTF-8 messages for its
 # terminals (shift_jis for one that shows code page 932); installed with its man page
 # and documents. The Debian package is made from debian/ by dpkg-buildpackage, which
-# builds this same platform. (What each keyword means: cmake/platforms.cmake.)
+# builds this same platform, dynamically linked as Debian wants. Built another way for
+# release, it is the static Linux build "linux": linked with musl, one binary that runs
+# on any x86-64 Linux. (What each keyword means: cmake/platforms.cmake.)
 fcw_platform(
   DEFAULT
   SOURCES platform/posix/services.cpp
@@ -12,14 +14,15 @@ fcw_platform(
   # GoogleTest and Google Benchmark; clang for ci-clang; iconv, setpriv, readelf, perl
   # and valgrind for the end-to-end suites; qemu-user for the model tests on processors
   # without AVX2; the test file system that stands in for a network drive, and a real
-  # FUSE one (FAT images) whose writes go missing.
+  # FUSE one (FAT images) whose writes go missing; strace, which injects the faults into
+  # the static build (no preloaded library reaches it).
   TEST_NEEDS clang:clang++ libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
              libc-bin:iconv util-linux:setpriv binutils:readelf perl:perl valgrind:valgrind qemu-user:qemu-x86_64
              pkg-config:pkg-config fuse3:fusermount3 libfuse3-dev:/usr/include/fuse3/fuse.h fusefat:fusefat
-             dosfstools:/usr/sbin/mkfs.fat
-  WORKFLOWS ci-release ci-shift-jis ci-clang dev asan
+             dosfstools:/usr/sbin/mkfs.fat strace:strace
+  WORKFLOWS ci-release ci-shift-jis ci-clang dev asan ci-linux
   # Figures only: printed for the reader, never compared with a limit here.
-  FIGURES bash bench/measure.sh build/ci-release
+  FIGURES bash bench/measure.sh build/ci-release build/ci-linux
   MUTANT_WORKFLOWS ci-release ci-shift-jis
   # The README's install steps, the man page and the .deb.
   PACKAGE_CHECK bash tests/posix/package.sh build/release
@@ -32,6 +35,16 @@ fcw_platform(
 
 # The release build: the one to use.
 fcw_release(release ARTEFACTS fcw)
+
+# The static Linux build: fcw linked statically with musl's C library (and no C++
+# library), stripped: one file of about 26 KB with no dynamic section, for any x86-64
+# Linux, an old distribution or a container FROM scratch. Its archive's texts keep their
+# line feeds.
+fcw_release(linux
+  TOOLCHAIN cmake/toolchain-linux.cmake
+  NEEDS musl-tools:/usr/lib/x86_64-linux-musl/musl-gcc.specs gcc:gcc
+  ARTEFACTS fcw
+  ARCHIVE linux-x86_64.tar.gz TARGET:fcw=fcw SOURCE:doc/fcw.1=fcw.1 SOURCE:README.md=README.md SOURCE:LICENSE=LICENSE)
 
 macro(fcw_platform_targets)
   # debhelper installs and compresses the man page and the documents of the package in
@@ -49,14 +62,18 @@ macro(fcw_platform_targets)
   if(FCW_INSTALL_DOCS)
     # The man page and the changelog go compressed, as Debian has them; -n leaves the
     # name and time out of the gzip header, so the bytes depend on the text alone. The
-    # changelog and the copyright file are the Debian package's own.
+    # changelog and the copyright file are the Debian package's own. The shell is given
+    # the paths as arguments (VERBATIM quotes them), so a folder's name may hold any
+    # character.
     set(fcw_doc ${PROJECT_BINARY_DIR}/doc)
+    set(gzip_to sh -c "gzip -9n -c \"$1\" >\"$2\"" gzip_to)
     add_custom_command(OUTPUT ${fcw_doc}/fcw.1.gz ${fcw_doc}/changelog.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${fcw_doc}
-      COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/doc/fcw.1 > ${fcw_doc}/fcw.1.gz
-      COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/debian/changelog > ${fcw_doc}/changelog.gz
+      COMMAND ${gzip_to} ${PROJECT_SOURCE_DIR}/doc/fcw.1 ${fcw_doc}/fcw.1.gz
+      COMMAND ${gzip_to} ${PROJECT_SOURCE_DIR}/debian/changelog ${fcw_doc}/changelog.gz
       DEPENDS doc/fcw.1 debian/changelog
-      COMMENT "Compressing the man page and the changelog")
+      COMMENT "Compressing the man page and the changelog"
+      VERBATIM)
     add_custom_target(fcw_docs ALL DEPENDS ${fcw_doc}/fcw.1.gz ${fcw_doc}/changelog.gz)
 
     install(FILES ${fcw_doc}/fcw.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

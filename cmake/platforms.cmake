@@ -57,6 +57,8 @@
 #   fcw_release(<preset> ...)   one release build, made by that configure and workflow
 #                               preset (the first is the platform's default):
 #     TOOLCHAIN <file>          its toolchain file, when not the platform's
+#     NEEDS <package:probe>...  the Debian packages its toolchain needs besides the
+#                               platform's NEEDS, as fcw_platform() takes them
 #     ARTEFACTS <file>...       what it leaves in build/<preset>/ that must be the same bytes
 #                               from one build to the next (the reproducible suite)
 #     ARCHIVE <label>.<zip|tar.gz> <entry>...
@@ -75,7 +77,7 @@ set(fcw_platform_values MAIN TOOLCHAIN)
 set(fcw_platform_lists SOURCES ENCODINGS COMPILE_OPTIONS NEEDS TEST_NEEDS WORKFLOWS FIGURES MUTANT_WORKFLOWS
     PACKAGE_CHECK PACKAGE_NEEDS LINT LINT_NEEDS TIDY_ARGS C_SUBSET)
 set(fcw_release_values TOOLCHAIN)
-set(fcw_release_lists ARTEFACTS ARCHIVE)
+set(fcw_release_lists NEEDS ARTEFACTS ARCHIVE)
 
 # fcw_platform(...): sets fcw_platform_<key> (lower case) in the file that calls it.
 function(fcw_platform)
@@ -118,6 +120,7 @@ function(fcw_release preset)
     set(fcw_release_${preset}_archive_entries "${arg_ARCHIVE}" PARENT_SCOPE)
   endif()
   set(fcw_release_${preset}_toolchain "${arg_TOOLCHAIN}" PARENT_SCOPE)
+  set(fcw_release_${preset}_needs "${arg_NEEDS}" PARENT_SCOPE)
   set(fcw_release_${preset}_artefacts "${arg_ARTEFACTS}" PARENT_SCOPE)
   set(fcw_releases ${fcw_releases} ${preset} PARENT_SCOPE)
 endfunction()
@@ -144,7 +147,7 @@ function(fcw_read_platform name)
   endforeach()
   set(fcw_${name}_releases ${fcw_releases} PARENT_SCOPE)
   foreach(preset IN LISTS fcw_releases)
-    foreach(key IN ITEMS toolchain artefacts archive_label archive_entries)
+    foreach(key IN ITEMS toolchain needs artefacts archive_label archive_entries)
       set(fcw_release_${preset}_${key} "${fcw_release_${preset}_${key}}" PARENT_SCOPE)
     endforeach()
   endforeach()
@@ -253,10 +256,12 @@ foreach(name IN LISTS fcw_platforms)
     fcw_bash_array(fcw_${name}_${key} ${fcw_${name}_${key}})
   endforeach()
   fcw_bash_array(fcw_${name}_releases ${fcw_${name}_releases})
-  # What its release builds need: its toolchain, perl for an archive, and the toolchain
-  # of each platform whose release build an archive takes a file from.
+  # What its release builds need: its toolchain and each release's own, perl for an
+  # archive, and the toolchain of each platform whose release build an archive takes a
+  # file from.
   set(build_needs ${fcw_${name}_needs})
   foreach(preset IN LISTS fcw_${name}_releases)
+    list(APPEND build_needs ${fcw_release_${preset}_needs})
     if(fcw_release_${preset}_archive_label)
       list(APPEND build_needs perl:perl)
     endif()

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built fcw on real files in a temporary folder: the cases of tests/cases.txt,
 # then those that only POSIX can show.
-# usage: e2e.sh FCW ENCODING SWAP_NAMES valgrind|sanitized   (ENCODING: utf-8 or
+# usage: e2e.sh FCW ENCODING SWAP_NAMES valgrind|sanitized|static   (ENCODING: utf-8 or
 #        shift_jis; valgrind: the binary is run under it once; sanitized: the binary has
-#        a sanitizer's runtime, which valgrind cannot run and which cannot run without /proc)
+#        a sanitizer's runtime, which valgrind cannot run and which cannot run without /proc;
+#        static: the static build, whose allocations valgrind cannot count (a static
+#        binary has no malloc it can replace): static.sh shows it asks for no memory)
 set -u
 fcw=$(realpath "$1")
 encoding=${2:-utf-8}

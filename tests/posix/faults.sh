@@ -1,40 +1,68 @@
 #!/usr/bin/env bash
-# Runs the built fcw under the fault shim (fault_shim.cpp, loaded with LD_PRELOAD) on the
-# fault cases of tests/faults.txt that the shim can make: the write-back failing part way,
-# failed flushes, closes and reads, interrupted and short calls, signals during a slow
-# write-back, two runs at once; then a standard output whose reader is gone.
-# usage: faults.sh FCW SHIM ENCODING
+# Runs the built fcw on the fault cases of tests/faults.txt that its injector can make:
+# the fault shim (fault_shim.cpp, loaded with LD_PRELOAD) for a dynamically linked fcw,
+# strace for the static build, which no preloaded library reaches. The write-back
+# failing part way, failed flushes, closes and reads, interrupted and short calls,
+# signals during the write-back, two runs at once; then a standard output whose reader is
+# gone.
+# usage: faults.sh FCW SHIM|strace ENCODING   (SHIM: the shim's library)
 set -u
 fcw=$(realpath "$1")
-shim=$(realpath "$2")
+injector=shim
+if [ "$2" = strace ]; then
+    injector=strace
+else
+    shim=$(realpath "$2")
+fi
 encoding=${3:-utf-8}
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/../lib.sh"
 enter_scratch
 runner_tags="lock readback"
 
-# The injector: its section of faults.txt, and the command that runs another under one
-# of its plans. Another injector (strace -e inject=..., say) is another section there and
-# another under_plan here.
-injector=shim
+# The injector: its section of faults.txt (injector), the command that runs another
+# under one of its plans (under_plan), and what shows that a run met its faults
+# (delivered).
 # under_plan PLAN NAME: into the array under, the command that runs the one after it with
 # the faults of PLAN on the model NAME (it becomes that command, keeping its process).
+# strace touches only the calls on the model's path (-P, the name resolved as a
+# descriptor's is), and writes each process's trace to trace.PID.
 under_plan() {
-    under=(env "FCW_FAULTS=path=$2 $1" "LD_PRELOAD=$shim")
+    local expression
+    if [ "$injector" = shim ]; then
+        under=(env "FCW_FAULTS=path=$2 $1" "LD_PRELOAD=$shim")
+    else
+        rm -f trace.*
+        under=(strace -ff -qq -o "$PWD/trace" -P "$(pwd -P)/$2")
+        for expression in $1; do
+            under+=(-e "$expression")
+        done
+    fi
+}
+# delivered: the trace of the case's run shows its faults made (a call failed, answered,
+# delayed or a signal sent), so that a case whose faults change nothing it prints (EINTR,
+# a missing lock) cannot pass with no fault made. The shim keeps no record.
+delivered() {
+    [ "$injector" = shim ] && return 0
+    check "$c_id: strace made the faults ($plan)" grep -q -E '\((INJECTED|DELAYED)\)$|^--- SIG' trace.*
 }
 
-# interrupted SIGNAL: the case's run, and SIGNAL once its write-back has started (the
-# shim makes the file named by mark= then); the status is the signal's.
+# interrupted SIGNAL: the case's run, and SIGNAL once its write-back has started; the
+# status is the signal's. The shim makes the file named by mark= then, and the signal is
+# sent from here; strace sends it itself, as the plan says.
 interrupted() {
-    local runner
+    local runner plan_now=$plan
     rm -f started
+    [ "$injector" = shim ] && plan_now="$plan mark=$PWD/started"
     # perl gives the signals back their default action, which a shell takes from a job
     # in the background, and becomes fcw.
-    under_plan "$plan mark=$PWD/started" "$model_name"
+    under_plan "$plan_now" "$model_name"
     "${under[@]}" perl -e '$SIG{$_} = "DEFAULT" for qw(INT TERM HUP QUIT); exec @ARGV' "$fcw" "$model_name" >out &
     runner=$!
-    for _ in $(seq 250); do [ -e started ] && break; sleep 0.02; done
-    kill -"$1" "$runner"
+    if [ "$injector" = shim ]; then
+        for _ in $(seq 250); do [ -e started ] && break; sleep 0.02; done
+        kill -"$1" "$runner"
+    fi
     { wait "$runner"; } 2>/dev/null
     status=$?
     check_case "$c_id" out "$status" $((128 + $(kill -l "$1")))
@@ -49,6 +77,7 @@ concurrent() {
     expect_output kept.out "$M1" "" "$M3" "$model_name"
     under_plan "$plan" "$model_name"
     for _ in $(seq 300); do
+        rm -f trace.*
         cp "$fixtures/$c_model" "$model_name"
         "${under[@]}" "$fcw" "$model_name" >a.out &
         first=$!
@@ -84,6 +113,7 @@ for row in "${rows[@]}"; do
         check_case "$c_id" out "$status"
         ;;
     esac
+    delivered
     cd "$work" || exit 1
 done
 
@@ -94,4 +124,4 @@ status=$?
 check "reader of the pipe gone: status 0" is "$status" 0
 check "reader of the pipe gone: turned over" same CAR.3d turned.bin
 
-summary "faults ($encoding)"
+summary "faults ($injector, $encoding)"

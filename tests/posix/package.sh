@@ -181,6 +181,9 @@ check "packaged fcw: no debug section" not has_section "$fcw_bin" '\.debug_'
 check "packaged fcw: no symbol table" not has_section "$fcw_bin" '\.symtab'
 check "packaged fcw: no .comment section" not has_section "$fcw_bin" '\.comment'
 check "packaged fcw: a link to its debug file" has_section "$fcw_bin" '\.gnu_debuglink'
+# The static Linux build is for the release archive; the package is linked as Debian wants.
+check "packaged fcw: linked dynamically, with the C library (NEEDED libc.so.6)" \
+    grep -q -E 'NEEDED.*\[libc\.so\.6\]' <(readelf -d "$fcw_bin")
 build_id=$(readelf -n "$fcw_bin" | sed -n 's/^ *Build ID: //p')
 dpkg -x "$dbgsym" "$work/dbgsym"
 debug_file=$work/dbgsym/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug

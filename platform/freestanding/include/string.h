@@ -1,5 +1,7 @@
 // The freestanding builds (MS-DOS, the web) have no C library: this stands in for the
-// part of <string.h> that the tool and the compiler use, which runtime.cpp defines.
+// part of <string.h> that the tool and the compiler use, which runtime.cpp defines. The
+// static Linux build finds it before musl's, which declares the same, and takes musl's
+// definitions.
 #pragma once
 #include <stddef.h>
 #if defined(__cplusplus)
