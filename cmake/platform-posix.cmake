@@ -53,10 +53,11 @@ macro(fcw_platform_targets)
     set(fcw_doc ${PROJECT_BINARY_DIR}/doc)
     add_custom_command(OUTPUT ${fcw_doc}/fcw.1.gz ${fcw_doc}/changelog.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${fcw_doc}
-      COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/doc/fcw.1 > ${fcw_doc}/fcw.1.gz
-      COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/debian/changelog > ${fcw_doc}/changelog.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/fcw.1 ${PROJECT_SOURCE_DIR}/debian/changelog ${fcw_doc}
+      COMMAND gzip -9nf ${fcw_doc}/fcw.1 ${fcw_doc}/changelog
       DEPENDS doc/fcw.1 debian/changelog
-      COMMENT "Compressing the man page and the changelog")
+      COMMENT "Compressing the man page and the changelog"
+      VERBATIM)
     add_custom_target(fcw_docs ALL DEPENDS ${fcw_doc}/fcw.1.gz ${fcw_doc}/changelog.gz)
 
     install(FILES ${fcw_doc}/fcw.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
