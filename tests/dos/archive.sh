@@ -32,7 +32,7 @@ done
 cd drive || exit 1
 check "FCW.HTM: the web page, with the tool in it" grep -q "WebAssembly.compile" DOC/FCW/FCW.HTM
 for f in APPINFO/FCW.LSM DOC/FCW/FCW.TXT DOC/FCW/LICENSE.TXT; do
-    check "$f: Shift_JIS" bash -c "iconv -f CP932 -t UTF-8 '$f' >/dev/null"
+    check "$f: Shift_JIS" bash -c 'iconv -f CP932 -t UTF-8 "$1" >/dev/null' _ "$f"
     check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0
 done
 
