@@ -6,11 +6,11 @@
 # BUILD:<platform>/<file>=<name>: a file that platform's release build makes, made by a
 # build of that platform inside this one (<platform>-build/, see cmake/sub-build.cmake).
 # A name may hold folders (BIN/FCW.COM). Texts get CR LF line ends, and @FCW_VERSION@ and
-# @FCW_DATE@ in them the version and the release date. Entries carry the release time (see the top CMakeLists.txt)
-# and nothing of the machine that made them (cmake -E tar would store the files' access
-# and change times): an executable is stored as mode 0755, any other file as 0644, so
-# the archive's bytes depend on its contents alone and an executable stays one when it
-# is unpacked. Needs perl and its IO::Compress (and Archive::Tar for a .tar.gz).
+# @FCW_DATE@ in them the version and the release date. Entries carry the release time
+# (see the top CMakeLists.txt) and nothing of the machine that made them (cmake -E tar
+# would store the files' access and change times): an executable is stored as mode
+# 0755, any other file as 0644, so the archive's bytes depend on its contents alone and
+# an executable stays one when it is unpacked. Needs perl and its IO::Compress (and Archive::Tar for a .tar.gz).
 include(${CMAKE_CURRENT_LIST_DIR}/sub-build.cmake)
 
 function(fcw_archive name)
