@@ -10,7 +10,8 @@
 # (see the top CMakeLists.txt) and nothing of the machine that made them (cmake -E tar
 # would store the files' access and change times): an executable is stored as mode
 # 0755, any other file as 0644, so the archive's bytes depend on its contents alone and
-# an executable stays one when it is unpacked. Needs perl and its IO::Compress (and Archive::Tar for a .tar.gz).
+# an executable stays one when it is unpacked. Needs perl and its IO::Compress (and
+# Archive::Tar for a .tar.gz).
 include(${CMAKE_CURRENT_LIST_DIR}/sub-build.cmake)
 
 function(fcw_archive name)
