@@ -32,7 +32,10 @@ build=$(cd "$build" && pwd)
 static_build=$(cd "$static_build" && pwd)
 shim=$build/tests/posix/libfcw_fault_shim.so
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# LD_PRELOAD splits its value at spaces and colons: the shim is loaded from /tmp.
+preload=$(mktemp -d /tmp/fcw-preload.XXXXXX)
+trap 'rm -rf "$work" "$preload"' EXIT
+cp "$shim" "$preload/" && shim=$preload/${shim##*/}
 rows=$work/rows
 : >"$rows"
 row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3" >>"$rows"; }

@@ -1,19 +1,22 @@
 # fcw_archive(NAME ENTRIES...): a target "archive" that makes NAME (fcw-<version>-<label>
-# .zip or .tar.gz) in the build folder, and sets fcw_archive_file to it. Each entry is
+# .zip or .tar.gz, or a name of its own such as FCW.ZIP) in the build folder, and sets
+# fcw_archive_file to it. Each entry is
 # TARGET:<target>=<name in the archive>, FILE:<file in the build folder>=<name>,
 # TEXT:<source>=<name>, TEXT932:<source>=<name> (a text in code page 932),
 # SOURCE:<source>=<name> (a file of the sources as it is: a text keeps its line feeds, as
 # on Unix), or BUILD:<platform>/<file>=<name>: a file that platform's release build makes,
 # made by a build of that platform inside this one (<platform>-build/, see
-# cmake/sub-build.cmake). Texts get CR LF line ends, for DOS and Windows. Entries carry the release time (see the top CMakeLists.txt)
-# and nothing of the machine that made them (cmake -E tar would store the files' access
-# and change times): an executable is stored as mode 0755, any other file as 0644, so
-# the archive's bytes depend on its contents alone and an executable stays one when it
-# is unpacked. Needs perl and its IO::Compress (and Archive::Tar for a .tar.gz).
+# cmake/sub-build.cmake). A name may hold folders (BIN/FCW.COM). Texts get CR LF line
+# ends, and @FCW_VERSION@ and @FCW_DATE@ in them the version and the release date.
+# Entries carry the release time (see the top CMakeLists.txt) and nothing of the machine
+# that made them (cmake -E tar would store the files' access and change times): an
+# executable is stored as mode 0755, any other file as 0644, so the archive's bytes
+# depend on its contents alone and an executable stays one when it is unpacked. Needs
+# perl and its IO::Compress (and Archive::Tar for a .tar.gz).
 include(${CMAKE_CURRENT_LIST_DIR}/sub-build.cmake)
 
 function(fcw_archive name)
-  string(REGEX REPLACE "\\.(zip|tar\\.gz)$" "" stem ${name})
+  string(REGEX REPLACE "\\.(zip|ZIP|tar\\.gz)$" "" stem ${name})
   set(stage ${PROJECT_BINARY_DIR}/${stem})
   set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} COMMAND ${CMAKE_COMMAND} -E make_directory ${stage})
   set(names)
@@ -27,6 +30,10 @@ function(fcw_archive name)
     set(from ${CMAKE_MATCH_2})
     set(to ${CMAKE_MATCH_3})
     list(APPEND names ${to})
+    get_filename_component(folder ${to} DIRECTORY)
+    if(folder)
+      list(APPEND commands COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${folder})
+    endif()
     if(kind STREQUAL "TARGET")
       list(APPEND commands COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${from}> ${stage}/${to})
       list(APPEND depends ${from})
@@ -50,7 +57,7 @@ function(fcw_archive name)
         set(encoding cp932)
       endif()
       list(APPEND commands COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${from} -DOUT=${stage}/${to}
-           -DENCODING=${encoding} -P ${PROJECT_SOURCE_DIR}/cmake/dist-text.cmake)
+           -DENCODING=${encoding} -DVERSION=${PROJECT_VERSION} -DEPOCH=${fcw_release_time} -P ${PROJECT_SOURCE_DIR}/cmake/dist-text.cmake)
       list(APPEND depends ${PROJECT_SOURCE_DIR}/${from})
     else()
       message(FATAL_ERROR "fcw_archive(${name}): '${entry}': no entry is of the kind ${kind}")

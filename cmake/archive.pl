@@ -3,7 +3,7 @@
 # the file is executable here and 0644 otherwise, and nothing else of the machine (no
 # access or change times, no owner, no extra fields). Needs perl's IO::Compress and
 # Archive::Tar, both part of perl.
-# usage: perl archive.pl OUT.zip|OUT.tar.gz EPOCH FILE...
+# usage: perl archive.pl OUT.zip|OUT.ZIP|OUT.tar.gz EPOCH FILE...   (FILE may be in a folder: BIN/FCW.COM)
 use strict;
 use warnings;
 use POSIX ();
@@ -30,14 +30,14 @@ sub contents {
 # An executable stays one when the archive is unpacked; umask and owner play no part.
 sub mode { return -x $_[0] ? 0755 : 0644; }
 
-if ($out =~ /\.zip$/) {
+if ($out =~ /\.zip$/i) {
     my $zip;
     for my $name (@files) {
         my $bytes = contents($name);
         # The file's type and mode, as Unix unzips read them (the archive is made by Unix);
         # no extra field is asked for, and the bytes are given, not a file, so there is
         # none (Minimal would leave the mode out too, and store 0644 for every file).
-        my %entry = (Name => $name, Time => $epoch, Method => ZIP_CM_DEFLATE,
+        my %entry = (Name => $name, Time => $epoch, Method => ZIP_CM_DEFLATE, -Level => 9,
                      ExtAttr => ((0100000 | mode($name)) << 16), TextFlag => 0, CanonicalName => 1);
         if ($zip) {
             $zip->newStream(%entry) or die "$ZipError\n";

@@ -1,7 +1,13 @@
 # Writes a text file for a release archive: lines ended by CR LF, and in code page 932
-# when ENCODING is cp932 (as MS-DOS with a Japanese console reads it).
-# usage: cmake -DIN=... -DOUT=... [-DENCODING=cp932] -P dist-text.cmake
+# when ENCODING is cp932 (as MS-DOS with a Japanese console reads it). @FCW_VERSION@
+# becomes VERSION, and @FCW_DATE@ the date of EPOCH (YYYY-MM-DD, UTC), as the package
+# description of a FreeDOS package gives them.
+# usage: cmake -DIN=... -DOUT=... -DVERSION=... -DEPOCH=... [-DENCODING=cp932] -P dist-text.cmake
 file(READ "${IN}" text)
+set(ENV{SOURCE_DATE_EPOCH} "${EPOCH}")
+string(TIMESTAMP date "%Y-%m-%d" UTC)
+string(REPLACE "@FCW_VERSION@" "${VERSION}" text "${text}")
+string(REPLACE "@FCW_DATE@" "${date}" text "${text}")
 string(REPLACE "\r\n" "\n" text "${text}")
 string(REPLACE "\n" "\r\n" text "${text}")
 if(ENCODING STREQUAL "cp932")

@@ -14,8 +14,9 @@ fcw_platform(
   MAKES_PROGRAM
   TOOLCHAIN cmake/toolchain-dos.cmake
   NEEDS cmake:cmake g++:g++ bcc:bcc bin86:ld86 nasm:nasm
-  # The code's check (objdump), DOSBox, and DOSBox-X from npm.
-  TEST_NEEDS binutils:objdump perl:perl dosbox:dosbox nodejs:node npm:npm
+  # The code's check (objdump), DOSBox, DOSBox-X from npm, and Info-ZIP's unzip for the
+  # package.
+  TEST_NEEDS binutils:objdump perl:perl dosbox:dosbox nodejs:node npm:npm unzip:unzip
   WORKFLOWS ci-dos
   # Figures only: printed for the reader, never compared with a limit here.
   FIGURES bash bench/measure-dos.sh build/ci-dos/FCW.COM build/ci-dos/npm-dos
@@ -24,11 +25,14 @@ fcw_platform(
   # bcc compiles its sources, and the freestanding headers, as C.
   C_SUBSET platform/dos platform/freestanding)
 
-# The release archive, with DOS's 8.3 names and its texts as a Japanese DOS reads them,
-# and the web page, for a machine with a browser beside the DOS one.
+# The release archive is a FreeDOS package, FCW.ZIP: the package's description in
+# APPINFO, the program in BIN, the documents in DOC\FCW (the manual as a Japanese DOS
+# reads it, and the web page, for a machine with a browser beside the DOS one); 8.3
+# names, deflated, as FDINST and FDNPKG install it or any unzip unpacks it onto C:\.
 fcw_release(dos
   ARTEFACTS FCW.COM
-  ARCHIVE dos.zip FILE:FCW.COM=FCW.COM TEXT932:doc/FCW.TXT=FCW.TXT TEXT:LICENSE=LICENSE.TXT BUILD:web/fcw.html=FCW.HTM)
+  ARCHIVE FCW.ZIP TEXT:doc/FCW.LSM=APPINFO/FCW.LSM FILE:FCW.COM=BIN/FCW.COM TEXT932:doc/FCW.TXT=DOC/FCW/FCW.TXT
+          TEXT:LICENSE=DOC/FCW/LICENSE.TXT BUILD:web/fcw.html=DOC/FCW/FCW.HTM)
 
 macro(fcw_platform_targets)
   include(${PROJECT_SOURCE_DIR}/cmake/bcc.cmake)

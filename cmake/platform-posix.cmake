@@ -62,15 +62,12 @@ macro(fcw_platform_targets)
   if(FCW_INSTALL_DOCS)
     # The man page and the changelog go compressed, as Debian has them; -n leaves the
     # name and time out of the gzip header, so the bytes depend on the text alone. The
-    # changelog and the copyright file are the Debian package's own. The shell is given
-    # the paths as arguments (VERBATIM quotes them), so a folder's name may hold any
-    # character.
+    # changelog and the copyright file are the Debian package's own.
     set(fcw_doc ${PROJECT_BINARY_DIR}/doc)
-    set(gzip_to sh -c "gzip -9n -c \"$1\" >\"$2\"" gzip_to)
     add_custom_command(OUTPUT ${fcw_doc}/fcw.1.gz ${fcw_doc}/changelog.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${fcw_doc}
-      COMMAND ${gzip_to} ${PROJECT_SOURCE_DIR}/doc/fcw.1 ${fcw_doc}/fcw.1.gz
-      COMMAND ${gzip_to} ${PROJECT_SOURCE_DIR}/debian/changelog ${fcw_doc}/changelog.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/doc/fcw.1 ${PROJECT_SOURCE_DIR}/debian/changelog ${fcw_doc}
+      COMMAND gzip -9nf ${fcw_doc}/fcw.1 ${fcw_doc}/changelog
       DEPENDS doc/fcw.1 debian/changelog
       COMMENT "Compressing the man page and the changelog"
       VERBATIM)

@@ -29,6 +29,7 @@ macro(fcw_platform_targets)
     COMMAND ${CMAKE_COMMAND} -DWASM=$<TARGET_FILE:fcw> -DPAGE=${PROJECT_SOURCE_DIR}/platform/web/fcw.html
             -DOUT=${PROJECT_BINARY_DIR}/fcw.html -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
     DEPENDS fcw ${PROJECT_SOURCE_DIR}/platform/web/fcw.html ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
-    COMMENT "Making fcw.html")
+    COMMENT "Making fcw.html"
+    VERBATIM)
   add_custom_target(page ALL DEPENDS ${PROJECT_BINARY_DIR}/fcw.html)
 endmacro()

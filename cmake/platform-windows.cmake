@@ -9,9 +9,10 @@ fcw_platform(
   WIDE_PASS
   TOOLCHAIN cmake/toolchain-windows.cmake
   NEEDS cmake:cmake g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix
-  # Wine, script(1) for a console, the Japanese locale, and the test drive on FUSE (the
-  # POSIX suite's test file system, built with the host's g++).
-  TEST_NEEDS g++:g++ wine64:/usr/lib/wine/wine64 bsdutils:script perl:perl locales:/usr/share/i18n/locales/ja_JP
+  # Wine, script(1) for a console, the Japanese locale, the test drive on FUSE (the
+  # POSIX suite's test file system, built with the host's g++), and MinGW-w64's objdump,
+  # which looks into the archive's fcw.exe.
+  TEST_NEEDS g++:g++ binutils-mingw-w64-x86-64:x86_64-w64-mingw32-objdump wine64:/usr/lib/wine/wine64 bsdutils:script perl:perl locales:/usr/share/i18n/locales/ja_JP
              pkg-config:pkg-config fuse3:fusermount3 libfuse3-dev:/usr/include/fuse3/fuse.h fusefat:fusefat
              dosfstools:/usr/sbin/mkfs.fat
   WORKFLOWS ci-windows
@@ -27,6 +28,7 @@ fcw_release(windows
 
 macro(fcw_platform_targets)
   # wmain is the entry point; the PE header carries no time, so two builds of one
-  # commit are the same bytes.
-  target_link_options(fcw PRIVATE -municode LINKER:--no-insert-timestamp)
+  # commit are the same bytes. A release build is linked stripped (-s): MinGW-w64's
+  # static C runtime brings its debug information, four fifths of the file.
+  target_link_options(fcw PRIVATE -municode LINKER:--no-insert-timestamp $<$<CONFIG:Release>:-s>)
 endmacro()

@@ -63,7 +63,9 @@
 #                               from one build to the next (the reproducible suite)
 #     ARCHIVE <label>.<zip|tar.gz> <entry>...
 #                               its release archive, fcw-<version>-<label>.<zip|tar.gz>,
-#                               made by the target "archive" (entries: cmake/archive.cmake)
+#                               made by the target "archive" (entries: cmake/archive.cmake);
+#                               a name in capitals (FCW.ZIP) is the archive's whole name, as a
+#                               FreeDOS package is named for the package
 #     Any release but the first is chosen by its presets with FCW_RELEASE=<preset>.
 #
 #   macro(fcw_platform_targets) what it adds to the build once the core's targets exist:
@@ -71,6 +73,14 @@
 #                               the binary. Scripts never call it.
 cmake_policy(VERSION 3.25)
 get_filename_component(fcw_top "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+# The version is the project's, in CMakeLists.txt (the archives' names take it).
+file(STRINGS ${fcw_top}/CMakeLists.txt project_line REGEX "^project\\(fcw VERSION ")
+string(REGEX MATCH "VERSION ([0-9.]+)" matched "${project_line}")
+if(NOT CMAKE_MATCH_1)
+  message(FATAL_ERROR "CMakeLists.txt: no project(fcw VERSION ...)")
+endif()
+set(fcw_version ${CMAKE_MATCH_1})
 
 set(fcw_platform_options DEFAULT WIDE_PASS MAKES_PROGRAM TIDY_CXX_HEADERS)
 set(fcw_platform_values MAIN TOOLCHAIN)
@@ -112,11 +122,16 @@ function(fcw_release preset)
   endif()
   if(arg_ARCHIVE)
     list(POP_FRONT arg_ARCHIVE label)
-    if(NOT label MATCHES "^[A-Za-z0-9_-]+\\.(zip|tar\\.gz)$")
+    if(label MATCHES "^[A-Z0-9_]+\\.ZIP$")
+      set(file ${label})
+    elseif(label MATCHES "^[A-Za-z0-9_-]+\\.(zip|tar\\.gz)$")
+      set(file fcw-${fcw_version}-${label})
+    else()
       message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: fcw_release(${preset}): the archive's name is "
-                          "<label>.zip or <label>.tar.gz, not '${label}'")
+                          "<label>.zip, <label>.tar.gz or NAME.ZIP, not '${label}'")
     endif()
     set(fcw_release_${preset}_archive_label ${label} PARENT_SCOPE)
+    set(fcw_release_${preset}_archive_file ${file} PARENT_SCOPE)
     set(fcw_release_${preset}_archive_entries "${arg_ARCHIVE}" PARENT_SCOPE)
   endif()
   set(fcw_release_${preset}_toolchain "${arg_TOOLCHAIN}" PARENT_SCOPE)
@@ -147,7 +162,7 @@ function(fcw_read_platform name)
   endforeach()
   set(fcw_${name}_releases ${fcw_releases} PARENT_SCOPE)
   foreach(preset IN LISTS fcw_releases)
-    foreach(key IN ITEMS toolchain needs artefacts archive_label archive_entries)
+    foreach(key IN ITEMS toolchain needs artefacts archive_label archive_file archive_entries)
       set(fcw_release_${preset}_${key} "${fcw_release_${preset}_${key}}" PARENT_SCOPE)
     endforeach()
   endforeach()
@@ -235,14 +250,6 @@ function(fcw_bash_array name)
   set(fcw_text "${fcw_text}" PARENT_SCOPE)
 endfunction()
 
-# The version is the project's, in CMakeLists.txt.
-file(STRINGS ${fcw_top}/CMakeLists.txt project_line REGEX "^project\\(fcw VERSION ")
-string(REGEX MATCH "VERSION ([0-9.]+)" matched "${project_line}")
-if(NOT CMAKE_MATCH_1)
-  message(FATAL_ERROR "CMakeLists.txt: no project(fcw VERSION ...)")
-endif()
-set(fcw_version ${CMAKE_MATCH_1})
-
 set(fcw_text "")
 fcw_bash_array(fcw_version ${fcw_version})
 fcw_bash_array(fcw_platforms ${fcw_platforms})
@@ -280,7 +287,7 @@ foreach(name IN LISTS fcw_platforms)
     endforeach()
     if(fcw_release_${preset}_archive_label)
       list(APPEND all_archived ${preset})
-      list(APPEND all_artefacts build/${preset}/fcw-${fcw_version}-${fcw_release_${preset}_archive_label})
+      list(APPEND all_artefacts build/${preset}/${fcw_release_${preset}_archive_file})
       # A file an archive takes from another platform's release build, which this build
       # makes inside its own folder (see cmake/archive.cmake): the same bytes as that
       # platform's own release build makes.

@@ -1,5 +1,6 @@
 # What unpacking a release archive gives: each file as it was staged, byte for byte, and
-# executable exactly where the staged file is (fcw.exe, FCW.COM), whoever unpacks it.
+# executable exactly where the staged file is (fcw.exe, BIN/FCW.COM), whoever unpacks it,
+# in its folders.
 # With ARCHIVE and STAGE, the build's own archive (cmake/archive.cmake stages its files
 # in STAGE); with FORMATS and WORK, archive.pl itself: a .zip and a .tar.gz of an
 # executable and a text, each made twice a second apart (the same bytes), unpacked.
@@ -26,8 +27,8 @@ function(unpacked archive stage dir)
     fail("${archive}: cmake -E tar xf")
     return()
   endif()
-  file(GLOB staged RELATIVE ${stage} ${stage}/*)
-  file(GLOB got RELATIVE ${dir} ${dir}/*)
+  file(GLOB_RECURSE staged RELATIVE ${stage} ${stage}/*)
+  file(GLOB_RECURSE got RELATIVE ${dir} ${dir}/*)
   if(NOT staged OR NOT got STREQUAL staged)
     fail("${archive}: holds '${got}', staged were '${staged}'")
   endif()

@@ -84,6 +84,17 @@ enter_scratch() {
     cp "$fixtures/turned" turned.bin
 }
 
+# preload_copy LIBRARY: preloaded, a copy of LIBRARY that LD_PRELOAD takes whole, in a
+# folder of /tmp of its own (removed at exit). LD_PRELOAD splits its value at spaces and
+# colons, which the folder of a clone may hold.
+preload_copy() {
+    local folder
+    folder=$(mktemp -d /tmp/fcw-preload.XXXXXX) || return 1
+    at_exit "rm -rf '$folder'"
+    cp "$1" "$folder/${1##*/}" || return 1
+    preloaded=$folder/${1##*/}
+}
+
 same() { cmp -s "$1" "$2"; }
 is() { [ "$1" = "$2" ]; }
 not() { ! "$@"; }

@@ -50,7 +50,8 @@ CONF
 # The cases only DOS can show: the command tail as DOS hands it over, and the hook's
 # other plans (another DOS version, the device bit, critical errors, SHARE).
 #   ID | hook plan | files before | command tail | status | messages | files after
-# as in cases.txt; the command tail is taken whole, with the escapes of the tables.
+# as in cases.txt; the command tail is taken whole, with the escapes of the tables, and
+# / in it is DOS's \ as in the messages.
 dos_own_cases() {
     cat <<'CASES'
 # Blanks and tabs split the tail; double quotes group blanks and are removed (a quote
@@ -144,6 +145,7 @@ dos_fields() {
     own)
         split_row "$rest" c_id plan c_before tail c_status c_messages c_after
         unescape tail "$tail"
+        tail=${tail//\//$separator}
         c_tags=
         ;;
     esac

@@ -24,7 +24,9 @@ close $o;
 my $text_end = 0x100;
 my $tables = 0;
 for my $object (@order) {
-    my @size = `size86 $object`;
+    open(my $sz, "-|", "size86", $object) or die "size86: $!\n";
+    my @size = <$sz>;
+    close $sz;
     my ($text) = split ' ', $size[1];
     $text_end += ($text + 3) & ~3;
     (my $listing = $object) =~ s/\.o$/.s/;
@@ -65,7 +67,11 @@ my @bounds = (@starts, $text_end);
 for my $i (0 .. $#starts) {
     my ($lo, $hi) = ($bounds[$i], $bounds[$i + 1]);
     next if $lo == $hi;
-    my @lines = `objdump -D -b binary -m i8086 --adjust-vma=0x100 --start-address=$lo --stop-address=$hi $com`;
+    # A list, not a string: no shell between, whatever the folder's name.
+    open(my $dump, "-|", "objdump", "-D", "-b", "binary", "-m", "i8086", "--adjust-vma=0x100",
+         "--start-address=$lo", "--stop-address=$hi", $com) or die "objdump: $!\n";
+    my @lines = <$dump>;
+    close $dump;
     for (@lines) {
         next unless /^\s*([0-9a-f]+):\t((?:[0-9a-f]{2} )+)\s*\t?(.*)$/;
         ++$count;

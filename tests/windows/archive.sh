@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows release archive as a user gets it: fcw.exe, README.txt and LICENSE.txt with
-# CR LF, and the fcw.exe it holds turns the sample cube over under Wine.
+# The Windows release archive as a user gets it: fcw.exe, stripped, README.txt and
+# LICENSE.txt with CR LF, and the fcw.exe it holds turns the sample cube over under Wine.
 # usage: archive.sh ZIP
 set -u
 zip=$(realpath "$1")
@@ -27,6 +27,10 @@ done
 # Japanese comes out garbled.
 check "README.txt: a UTF-8 byte-order mark" is "$(head -c 3 README.txt | od -An -tx1 | tr -d ' ')" efbbbf
 check "README.txt: the PowerShell loop" grep -q 'Get-ChildItem \*.3d | ForEach-Object { fcw $_.Name }' README.txt
+
+# Linked stripped: no debug sections and no symbol table.
+check "fcw.exe: no debug sections" not grep -q '\.debug' <(x86_64-w64-mingw32-objdump -h fcw.exe)
+check "fcw.exe: no symbols" grep -q '^no symbols' <(x86_64-w64-mingw32-objdump -t fcw.exe)
 
 cp "$top/examples/cube.3d" CUBE.3d
 "$loader" wineboot --init >"$work/wineboot.log" 2>&1
