@@ -65,7 +65,7 @@ QUOTEEND |                        | CLOSED.3d=sample   | "CL"OSED EXTRA   | 0 | 
 LONGTAIL |                        | TAIL.3D=sample     | < *118>TAIL.3D   | 0 | M1 - M4 TAIL.3D M5 60 M7 2 M8 60 M9 -     | TAIL.3D=turned
 # Only the name keeps FCW.COM from opening NUL, in any folder, when DOS does not say it is a device.
 NULNAME  | dev=0                  |                    | NUL              | 1 | M1 - M3 NUL.3d                            |
-NULPATH  | dev=0                  | SUB=dir            | SUB\\NUL         | 1 | M1 - M3 SUB/NUL.3d                        |
+NULPATH  | dev=0                  | SUB=dir            | SUB/NUL          | 1 | M1 - M3 SUB/NUL.3d                        |
 # A driver's device whose name FCW.COM does not know: refused once open, and closed.
 DEVBIT   | dev=1                  | DEVBIT.3d=sample   | DEVBIT           | 1 | M1 - M3 DEVBIT.3d                         | DEVBIT.3d=sample
 # Nor a handle that DOS cannot tell about (4400h fails).
