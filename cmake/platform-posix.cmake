@@ -23,7 +23,7 @@ fcw_platform(
   WORKFLOWS ci-release ci-shift-jis ci-clang dev asan ci-linux
   # Figures only: printed for the reader, never compared with a limit here.
   FIGURES bash bench/measure.sh build/ci-release build/ci-linux
-  MUTANT_WORKFLOWS ci-release ci-shift-jis
+  MUTANT_WORKFLOWS ci-release ci-shift-jis ci-linux
   # The README's install steps, the man page and the .deb.
   PACKAGE_CHECK bash tests/posix/package.sh build/release
   PACKAGE_NEEDS man-db:man dpkg:dpkg-deb dpkg-dev:dpkg-shlibdeps debhelper:dh lintian:lintian git:git
