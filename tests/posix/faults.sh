@@ -18,8 +18,10 @@ encoding=${3:-utf-8}
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/../lib.sh"
 enter_scratch
-preload_copy "$shim" || exit 1
-shim=$preloaded
+if [ "$injector" = shim ]; then
+    preload_copy "$shim" || exit 1
+    shim=$preloaded
+fi
 runner_tags="lock readback"
 
 # The injector: its section of faults.txt (injector), the command that runs another
