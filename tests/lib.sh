@@ -309,7 +309,7 @@ holds() {
     dd if="$1" bs=64k status=none | cmp -s - "$fixtures/$2"
 }
 
-# make_files SPEC: the files of a case (NAME=WHAT ..., as cases.txt says) in the current
+# make_files FILES: the files of a case (NAME=WHAT ..., as cases.txt says) in the current
 # folder. Folders are made by make_dir NAME and +held by hold_file NAME, which a runner
 # may define (release_files ends the holds).
 make_dir() { mkdir -p "$1"; }
@@ -349,7 +349,7 @@ make_files() {
     done
 }
 
-# check_files LABEL SPEC: the files after a case (NAME=WHAT ...), in the current folder.
+# check_files LABEL FILES: the files after a case (NAME=WHAT ...), in the current folder.
 check_files() {
     local label=$1 item name what mods mod
     local -a items

@@ -76,7 +76,7 @@ function tableCases() {
             continue;
         }
         const [id, tags, before, args, status, , after] = line.split("|").map((f) => f.trim());
-        const files = (spec) => new Map((spec || "").split(/\s+/).filter((f) => f).map((f) => {
+        const files = (list) => new Map((list || "").split(/\s+/).filter((f) => f).map((f) => {
             const at = f.indexOf("=");
             return [unescape(f.slice(0, at)).toString("utf8"), f.slice(at + 1).split("+")[0]];
         }));
