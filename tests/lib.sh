@@ -294,6 +294,21 @@ fault_plan() {
     done
 }
 
+# seed_faults SECTION DIR: for each case of faults.txt that the runner has the tags of and
+# SECTION a plan for, its model copied into DIR as PLAN-ID.3d (a file system that plays
+# faults by a file's name, up to the first - or ., plays them on it); the rows in played.
+seed_faults() {
+    local row
+    load_table "$tests_dir/faults.txt"
+    played=()
+    for row in "${rows[@]}"; do
+        fault_fields "$row"
+        runner_has "$c_tags" && fault_plan "$1" || continue
+        cp "$fixtures/$c_model" "$2/$plan-$c_id.3d"
+        played+=("$row")
+    done
+}
+
 # host_name VAR NAME: the file NAME of a table (escapes and all) as the runner makes it,
 # into VAR.
 host_name() {

@@ -21,15 +21,8 @@ at_exit 'cd "$work"; fusermount3 -u "$fat" 2>/dev/null
 
 # Each case's model on the file system, named KIND-ID.3d: its kind (the file of testfs.cpp
 # that plays the fault) is the plan of the case's faults in [testfs].
-load_table "$tests_dir/faults.txt"
 mkdir seed "$mnt"
-played=()
-for row in "${rows[@]}"; do
-    fault_fields "$row"
-    runner_has "$c_tags" && fault_plan testfs || continue
-    cp "$fixtures/$c_model" "seed/$plan-$c_id.3d"
-    played+=("$row")
-done
+seed_faults testfs seed
 
 "$testfs" seed "$mnt" -f -s 2>fs.log &
 fs_pid=$!

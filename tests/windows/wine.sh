@@ -94,15 +94,8 @@ cd "$work/files" || exit 1
 g++ -O1 $(pkg-config --cflags fuse3) "$tests_dir/posix/testfs.cpp" -o "$work/testfs" $(pkg-config --libs fuse3)
 mkdir "$work/seed" "$work/mnt" "$work/seed2" "$work/mnt2"
 cp sample.bin "$work/seed/MODEL.3d"
-load_table "$tests_dir/faults.txt"
 runner_tags=readback
-played=()
-for row in "${rows[@]}"; do
-    fault_fields "$row"
-    runner_has "$c_tags" && fault_plan wine || continue
-    cp "$fixtures/$c_model" "$work/seed/$plan-$c_id.3d"
-    played+=("$row")
-done
+seed_faults wine "$work/seed"
 : >"$work/seed2/LOG.txt"
 touch -d "$old_time" "$work/seed2/LOG.txt"
 TESTFS_MARK=$work/started TESTFS_SLOW_MS=1500 "$work/testfs" "$work/seed" "$work/mnt" -f -s 2>/dev/null &
