@@ -42,7 +42,7 @@ fcw_release(release ARTEFACTS fcw)
 # line feeds.
 fcw_release(linux
   TOOLCHAIN cmake/toolchain-linux.cmake
-  NEEDS musl-tools:/usr/lib/x86_64-linux-musl/musl-gcc.specs gcc:gcc
+  NEEDS musl-tools:musl-gcc gcc:gcc
   ARTEFACTS fcw
   ARCHIVE linux-x86_64.tar.gz TARGET:fcw=fcw SOURCE:doc/fcw.1=fcw.1 SOURCE:README.md=README.md SOURCE:LICENSE=LICENSE)
 
