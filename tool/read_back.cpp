@@ -1,9 +1,20 @@
 #include "read_back.h"
 
-#include <string.h>
-
 #include "platform.h"
 #include "transfer.h"
+
+// Whether a and b hold the same n bytes. Not memcmp, which some C libraries (musl, that
+// the static Linux build links) compare a byte at a time with: with no early way out
+// (which a sound read-back never takes) the compiler turns this into vector code.
+static bool same_bytes(const unsigned char* a, const unsigned char* b, unsigned n)
+{
+    unsigned char diff = 0;
+    unsigned i;
+    for (i = 0; i < n; ++i) {
+        diff = (unsigned char)(diff | (a[i] ^ b[i]));
+    }
+    return diff == 0;
+}
 
 int read_back(int handle, const unsigned char* image, unsigned n)
 {
@@ -15,7 +26,7 @@ int read_back(int handle, const unsigned char* image, unsigned n)
     for (done = 0; same && done < n;) {
         const unsigned want = n - done < sizeof piece ? n - done : (unsigned)sizeof piece;
         unsigned got;
-        same = read_fully(from, piece, want, &got) && got == want && memcmp(piece, image + done, want) == 0;
+        same = read_fully(from, piece, want, &got) && got == want && same_bytes(piece, image + done, want);
         done += want;
     }
     // Nothing was written through it, so how its close goes does not matter.
