@@ -10,28 +10,11 @@
 
 #include <windows.h>
 
-#include <tlhelp32.h>
 #include <winternl.h>
 
-namespace {
+#include "other_process.h"
 
-DWORD process_named(const wchar_t* image)
-{
-    const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (all == INVALID_HANDLE_VALUE) {
-        return 0;
-    }
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    DWORD found = 0;
-    for (BOOL more = Process32FirstW(all, &entry); more != FALSE && found == 0; more = Process32NextW(all, &entry)) {
-        if (lstrcmpiW(entry.szExeFile, image) == 0) {
-            found = entry.th32ProcessID;
-        }
-    }
-    CloseHandle(all);
-    return found;
-}
+namespace {
 
 bool opened_to_read_and_write(HANDLE handle)
 {
@@ -52,9 +35,7 @@ int wmain(int argc, wchar_t** argv)
     if (argc < 3) {
         return 2;
     }
-    for (int i = 0; i < 600 && GetFileAttributesW(argv[2]) == INVALID_FILE_ATTRIBUTES; ++i) {
-        Sleep(100);
-    }
+    wait_for_file(argv[2]);
     const HANDLE process = OpenProcess(PROCESS_DUP_HANDLE, FALSE, process_named(argv[1]));
     if (process == nullptr) {
         return 1;

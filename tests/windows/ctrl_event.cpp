@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include <tlhelp32.h>
+#include "other_process.h"
 
 namespace {
 
@@ -29,24 +29,6 @@ DWORD event_code(const wchar_t* name)
     return MAXDWORD;
 }
 
-DWORD process_named(const wchar_t* image)
-{
-    const HANDLE all = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (all == INVALID_HANDLE_VALUE) {
-        return 0;
-    }
-    PROCESSENTRY32W entry;
-    entry.dwSize = sizeof entry;
-    DWORD found = 0;
-    for (BOOL more = Process32FirstW(all, &entry); more != FALSE && found == 0; more = Process32NextW(all, &entry)) {
-        if (lstrcmpiW(entry.szExeFile, image) == 0) {
-            found = entry.th32ProcessID;
-        }
-    }
-    CloseHandle(all);
-    return found;
-}
-
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -65,9 +47,7 @@ int wmain(int argc, wchar_t** argv)
     if (code == MAXDWORD || routine == nullptr) {
         return 2;
     }
-    for (int i = 0; i < 600 && GetFileAttributesW(argv[3]) == INVALID_FILE_ATTRIBUTES; ++i) {
-        Sleep(100);
-    }
+    wait_for_file(argv[3]);
     const HANDLE process = OpenProcess(PROCESS_ALL_ACCESS, FALSE, process_named(argv[1]));
     if (process == nullptr) {
         return 1;
