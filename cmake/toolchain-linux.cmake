@@ -20,10 +20,25 @@ find_program(FCW_MUSL_CC NAMES gcc REQUIRED)
 set(CMAKE_CXX_COMPILER "${FCW_MUSL_CXX}")
 get_filename_component(fcw_musl_freestanding "${CMAKE_CURRENT_LIST_DIR}/../platform/freestanding/include" ABSOLUTE)
 
+# The kernel's own headers (<linux/magic.h>: the file systems' numbers), which serve any C
+# library, from Debian's linux-libc-dev: a folder of links to them alone, looked in after
+# musl's, so that none of glibc's headers can be found.
+set(fcw_kernel_headers "${CMAKE_BINARY_DIR}/kernel-headers")
+file(MAKE_DIRECTORY "${fcw_kernel_headers}")
+foreach(dir linux asm asm-generic)
+  set(from /usr/include/${dir})
+  if(dir STREQUAL "asm")
+    set(from /usr/include/x86_64-linux-gnu/asm)
+  endif()
+  if(NOT EXISTS "${fcw_kernel_headers}/${dir}")
+    file(CREATE_LINK "${from}" "${fcw_kernel_headers}/${dir}" SYMBOLIC)
+  endif()
+endforeach()
+
 # The rules themselves carry what every compile and link needs, each path quoted: a
 # preset's CMAKE_CXX_FLAGS (the warnings block's) would take the place of flags given
 # as CMAKE_CXX_FLAGS_INIT.
 set(CMAKE_CXX_COMPILE_OBJECT
-    "env \"REALGCC=<CMAKE_CXX_COMPILER>\" \"${FCW_MUSL_GCC}\" -nostdinc++ -isystem \"${fcw_musl_freestanding}\" -fno-threadsafe-statics <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")
+    "env \"REALGCC=<CMAKE_CXX_COMPILER>\" \"${FCW_MUSL_GCC}\" -nostdinc++ -isystem \"${fcw_musl_freestanding}\" -idirafter \"${fcw_kernel_headers}\" -fno-threadsafe-statics <DEFINES> <INCLUDES> <FLAGS> -o <OBJECT> -c <SOURCE>")
 set(CMAKE_CXX_LINK_EXECUTABLE
     "env \"REALGCC=${FCW_MUSL_CC}\" \"${FCW_MUSL_GCC}\" -static -s <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")

@@ -36,7 +36,7 @@ int planned(const std::vector<fake_fault>& faults, fake_call call, int nth)
 }
 
 expected work_out(const std::vector<std::string>& args, const fake_file& file, const std::vector<fake_fault>& faults,
-                  bool read_back)
+                  bool verified, bool reopen)
 {
     expected e;
     e.file = file.bytes;
@@ -90,7 +90,6 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
     // from at offset 0 and returns how many bytes the requests reported; holds(from)
     // reads the file again from offset 0 and compares.
     int writes = 0;
-    int rewinds = 1;
     int flushes = 0;
     const auto write_out = [&](const bytes& from) {
         std::size_t put = 0;
@@ -115,12 +114,14 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
         }
         return put;
     };
+    // Through a second handle, from its start, in pieces of 4,096 bytes, each read asking
+    // for the rest of the piece; none: the file's bytes are not known.
     const auto holds = [&](const bytes& from) {
-        if (!read_back || planned(faults, fake_call::rewind, rewinds++) < 0) {
-            return !read_back;
+        if (!reopen) {
+            return false;
         }
         for (std::size_t done = 0; done < got;) {
-            const std::size_t want = std::min<std::size_t>(got - done, 4096); // the read-back's pieces
+            const std::size_t want = std::min<std::size_t>(got - done, 4096);
             std::size_t piece = 0;
             while (piece < want) {
                 const int r = planned(faults, fake_call::read, reads++);
@@ -129,27 +130,28 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
                 }
                 const std::size_t at = done + piece;
                 const std::size_t left = e.file.size() - std::min(e.file.size(), at);
-                const std::size_t delivered = std::min({want - piece, left, static_cast<std::size_t>(r)});
+                const std::size_t delivered = std::min({4096 - piece, left, static_cast<std::size_t>(r)});
                 if (delivered == 0) {
                     break;
                 }
                 piece += delivered;
             }
-            if (piece != want || !std::equal(from.begin() + static_cast<std::ptrdiff_t>(done),
-                                             from.begin() + static_cast<std::ptrdiff_t>(done + want),
-                                             e.file.begin() + static_cast<std::ptrdiff_t>(done))) {
+            if (piece < want || !std::equal(from.begin() + static_cast<std::ptrdiff_t>(done),
+                                            from.begin() + static_cast<std::ptrdiff_t>(done + want),
+                                            e.file.begin() + static_cast<std::ptrdiff_t>(done))) {
                 return false;
             }
             done += want;
         }
         return true;
     };
-    const auto stored = [&](const bytes& from) {
-        return planned(faults, fake_call::flush, flushes++) >= 0 && holds(from);
+    // Flushed, then read back; where the system checks its own writes, the counts decide.
+    const auto stored = [&](const bytes& from, bool whole) {
+        return planned(faults, fake_call::flush, flushes++) >= 0 && (verified ? whole : holds(from));
     };
     const bytes turned = turned_over(image);
     const std::size_t put = write_out(turned);
-    const bool done = put == got && (got == 0 || stored(turned));
+    const bool done = put == got && (got == 0 || stored(turned, true));
     e.console += text(msg_wrote, static_cast<unsigned>(put));
     if (done) {
         if (planned(faults, fake_call::close, 0) >= 0) {
@@ -160,10 +162,10 @@ expected work_out(const std::vector<std::string>& args, const fake_file& file, c
     }
     // Put back: a second rewind, all of the original bytes, a flush and a read-back,
     // which decides where there is one.
-    bool put_back = planned(faults, fake_call::rewind, rewinds++) >= 0;
+    bool put_back = planned(faults, fake_call::rewind, 1) >= 0;
     if (put_back) {
         const bool whole = write_out(image) == got;
-        put_back = (whole || read_back) && stored(image);
+        put_back = stored(image, whole);
     }
     e.console += text(put_back ? msg_put_back : msg_not_put_back);
     return e;
@@ -223,7 +225,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.openable = mode % 16 != 1;
     file.regular = mode % 16 != 2;
     file.drops_writes = mode % 16 == 3;
-    const bool read_back = (mode & 0x40) == 0;
+    const bool verified = (mode & 0x40) != 0;
+    const bool reopen = (mode & 0x20) == 0 || (mode & 0x1F) != 0x04;
     file.bytes = in.rest();
     if ((mode & 0x80) != 0) {
         make_kinds_mostly_known(file.bytes);
@@ -232,8 +235,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fake_system sys;
     sys.files.push_back(file);
     sys.faults = faults;
-    sys.read_back = read_back;
-    const expected want = work_out(args, file, faults, read_back);
+    sys.verified = verified;
+    sys.reopen = reopen;
+    const expected want = work_out(args, file, faults, verified, reopen);
     const run_outcome got = run_tool(sys, args);
 
     const bool console_faults = std::any_of(faults.begin(), faults.end(),

@@ -5,6 +5,7 @@
 #include "exit_status.h"
 #include "format.h"
 #include "messages.h"
+#include "read_back.h"
 #include "transfer.h"
 #include "model/model_buffer.h"
 #include "model/reverse_polygons.h"
@@ -94,58 +95,121 @@ static int open_model(unsigned length, bool appended)
     return handle;
 }
 
-// Has the system store what was written, and reads it again where the platform does:
-// 1 when the file holds the image, 0 when it does not, -1 when that is not known.
-static int stored(int handle, unsigned n)
+// What the write-back left in the file: the turned image; nothing written (the rewind
+// failed); the original bytes again; or neither for certain. It decides the last message
+// and the exit status.
+typedef enum file_form { form_turned, form_unwritten, form_put_back, form_not_put_back } file_form;
+
+typedef struct write_back_result {
+    unsigned written; // the count of the write-back's writes, for msg_wrote
+    file_form form;
+} write_back_result;
+
+// Whether the file holds the image once the system has stored it: read again through a
+// handle of its own, or where the system checks each write itself, as the writes'
+// counts (whole) say.
+static bool holds_image(int handle, unsigned n, bool whole)
 {
-    return file_flush(handle) != 0 ? 0 : file_holds(handle, model_buffer, n);
+    if (file_flush(handle) != 0) {
+        return false;
+    }
+    return file_writes_verified() ? whole : read_back(handle, name_buffer, model_buffer, n);
 }
 
 // Writes the turned image over the start of the file, has it stored and checks it. When
 // any of that fails, the image is turned back in memory (the pass is its own inverse) and
 // all of it is written back as it was: what a failed call stored cannot be known. Prints
-// msg_wrote and, after a failure, whether the file holds its original bytes again. True
-// when the file holds the turned image.
-static bool write_back(int handle, unsigned n)
+// nothing: the messages come once the file is in its last form.
+static void write_back(int handle, unsigned n, write_back_result* result)
 {
-    unsigned written;
-    bool done;
-    bool put_back;
+    bool whole;
+    result->written = 0;
+    result->form = form_unwritten;
     // The image goes back to offset 0 or nowhere.
     if (file_rewind(handle) != 0) {
-        say_number(msg_wrote, 0);
-        return false;
+        return;
     }
-    written = write_fully(handle, model_buffer, n);
-    done = written == n && (n == 0 || stored(handle, n) != 0);
-    say_number(msg_wrote, written);
-    if (done) {
-        return true;
+    result->form = form_not_put_back;
+    result->written = write_fully(handle, model_buffer, n);
+    if (result->written == n && (n == 0 || holds_image(handle, n, true))) {
+        result->form = form_turned;
+        return;
     }
     reverse_polygons(model_buffer, (uint16_t)n);
-    put_back = file_rewind(handle) == 0;
-    if (put_back) {
-        // Where the file is read again, that decides: a write that failed part way may
-        // still have put every byte back (the bytes behind it were never changed).
-        const bool whole = write_fully(handle, model_buffer, n) == n;
-        const int holds = stored(handle, n);
-        put_back = holds == 1 || (holds == -1 && whole);
+    if (file_rewind(handle) == 0) {
+        // A write that failed part way may still have put every byte back (the bytes
+        // behind it were never changed): where the file is read again, that decides.
+        whole = write_fully(handle, model_buffer, n) == n;
+        if (holds_image(handle, n, whole)) {
+            result->form = form_put_back;
+        }
     }
-    say(put_back ? msg_put_back : msg_not_put_back);
+}
+
+// msg_wrote, then what became of the file: msg_succeeded only for the turned image, stored,
+// read back where the system does not check its writes, and closed without a failure.
+static bool report(const write_back_result* result, bool closed)
+{
+    say_number(msg_wrote, result->written);
+    if (result->form == form_turned && closed) {
+        say(msg_succeeded);
+        return true;
+    }
+    if (result->form == form_put_back || result->form == form_not_put_back) {
+        say(result->form == form_put_back ? msg_put_back : msg_not_put_back);
+    }
     return false;
+}
+
+// The name of the argument resolved and opened, and standard output made safe for the
+// messages: when it is the model file itself (fcw M.3d >>M.3d), a message written there
+// would change the model, so they go to standard error and the file is not had. Returns
+// the handle, or -1 when the run cannot have the file.
+static int open_model_file(const char* arg, const char** extension, unsigned* length)
+{
+    const bool appended = !has_full_stop(arg);
+    int handle;
+    *extension = appended ? default_extension : "";
+    *length = resolve_name(arg, *extension);
+    handle = *length == 0 ? -1 : open_model(*length, appended);
+    if (*length != 0 && console_is_file(handle, name_buffer)) {
+        console_use_standard_error(handle, name_buffer);
+        if (handle >= 0) {
+            (void)file_close(handle);
+        }
+        return -1;
+    }
+    return handle;
+}
+
+// Reads the file to its end, not to a length the system reported (some file systems
+// report 0 for a file that holds data), into the model buffer, and turns it over.
+// Prints msg_read, and msg_reversed when the image is sound; false when it is not, or
+// could not be read.
+static bool read_and_turn(int handle, unsigned* n)
+{
+    reverse_result result;
+    const bool read = read_fully(handle, model_buffer, model_buffer_size, n);
+    say_number(msg_read, read ? *n : 0);
+    if (!read) {
+        return false;
+    }
+    result = reverse_polygons(model_buffer, (uint16_t)*n);
+    if (!result.corrupt) {
+        say_number(msg_reversed, result.polygons);
+    }
+    return !result.corrupt;
 }
 
 int fcw_main(int argc, char** argv)
 {
-    bool appended;
     const char* extension;
     unsigned length;
     int handle;
-    bool output_is_model;
     unsigned n;
-    reverse_result result;
-    bool stored_whole;
+    write_back_result result;
     bool closed;
+    bool succeeded;
 
     platform_start();
     if (argc < 2 || argv[1] == NULL) {
@@ -153,59 +217,27 @@ int fcw_main(int argc, char** argv)
         say(msg_usage);
         return exit_failed;
     }
-
-    appended = !has_full_stop(argv[1]);
-    extension = appended ? default_extension : "";
-    length = resolve_name(argv[1], extension);
-    handle = length == 0 ? -1 : open_model(length, appended);
-    // Standard output may be the model file itself (fcw M.3d >>M.3d): a message written
-    // there would change the model, so the run says on standard error that it cannot
-    // have the file, and stops.
-    output_is_model = length != 0 && console_is_file(name_buffer);
-    if (output_is_model) {
-        console_use_standard_error(name_buffer);
-    }
+    handle = open_model_file(argv[1], &extension, &length);
     say(msg_banner);
-    if (handle < 0 || output_is_model) {
+    if (handle < 0) {
         // A name too long is shown as given.
-        if (length == 0) {
-            say_name(msg_cannot_open, argv[1], extension);
-        } else {
-            say_name(msg_cannot_open, name_buffer, "");
-        }
-        if (handle >= 0) {
-            (void)file_close(handle);
-        }
+        say_name(msg_cannot_open, length == 0 ? argv[1] : name_buffer, length == 0 ? extension : "");
         return exit_failed;
     }
     say_name(msg_processing, name_buffer, "");
-
-    // Read to the end, not to a length the system reported: some file systems report 0
-    // for a file that holds data.
-    if (!read_fully(handle, model_buffer, model_buffer_size, &n)) {
-        say_number(msg_read, 0);
+    if (!read_and_turn(handle, &n)) {
         (void)file_close(handle);
         say(msg_corrupt);
         return exit_failed;
     }
-    say_number(msg_read, n);
 
-    result = reverse_polygons(model_buffer, (uint16_t)n);
-    if (result.corrupt) {
-        (void)file_close(handle);
-        say(msg_corrupt);
-        return exit_failed;
-    }
-    say_number(msg_reversed, result.polygons);
-
-    // A request to stop waits from here to the last message, so the file is left whole
-    // in one form or the other and the messages say which.
+    // A request to stop waits while the file changes, so it is left whole in one form or
+    // the other; the messages come once it is in its last form.
     interrupts_hold();
-    stored_whole = write_back(handle, n);
+    write_back(handle, n, &result);
     closed = file_close(handle) == 0;
-    if (stored_whole && closed) {
-        say(msg_succeeded);
-    }
+    interrupts_file_settled();
+    succeeded = report(&result, closed);
     interrupts_release();
-    return stored_whole && closed ? exit_done : exit_failed;
+    return succeeded ? exit_done : exit_failed;
 }

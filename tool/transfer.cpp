@@ -24,12 +24,12 @@ static int console_request(int handle, const unsigned char* bytes, unsigned n)
     return console_write((const char*)bytes, n);
 }
 
-bool read_fully(int handle, unsigned char* buffer, unsigned want, unsigned* got)
+bool read_at_least(int handle, unsigned char* buffer, unsigned room, unsigned want, unsigned* got)
 {
     *got = 0;
     while (*got < want) {
-        const int part = file_read(handle, buffer + *got, want - *got);
-        if (part < 0 || (unsigned)part > want - *got) {
+        const int part = file_read(handle, buffer + *got, room - *got);
+        if (part < 0 || (unsigned)part > room - *got) {
             return false;
         }
         if (part == 0) {
@@ -38,6 +38,11 @@ bool read_fully(int handle, unsigned char* buffer, unsigned want, unsigned* got)
         *got += (unsigned)part;
     }
     return true;
+}
+
+bool read_fully(int handle, unsigned char* buffer, unsigned want, unsigned* got)
+{
+    return read_at_least(handle, buffer, want, want, got);
 }
 
 unsigned write_fully(int handle, const unsigned char* buffer, unsigned n)

@@ -6,6 +6,10 @@
 // sets got to the count. False when any request fails.
 bool read_fully(int handle, unsigned char* buffer, unsigned want, unsigned* got);
 
+// The same, asking each time for all the room left in the buffer (room, at least want),
+// so that got may pass want.
+bool read_at_least(int handle, unsigned char* buffer, unsigned room, unsigned want, unsigned* got);
+
 // Writes all n bytes; a request that fails or writes nothing ends the loop.
 // Returns how many bytes went out, which the caller compares with n.
 unsigned write_fully(int handle, const unsigned char* buffer, unsigned n);

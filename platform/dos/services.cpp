@@ -143,18 +143,16 @@ int file_flush(int handle)
 }
 
 // DOS checks every write itself where the user asks for it (VERIFY ON); reading the
-// file again would double the time on a floppy.
-int file_holds(int handle, const unsigned char* image, unsigned n)
+// file again would double the time on a floppy, and come from DOS's own buffers.
+bool file_writes_verified(void)
 {
-    (void)handle;
-    (void)image;
-    (void)n;
-    return -1;
+    return true;
 }
 
-int file_reopen(int handle)
+int file_reopen(int handle, const char* name)
 {
     (void)handle;
+    (void)name;
     return -1;
 }
 
@@ -172,6 +170,10 @@ void interrupts_hold(void)
     call(&r, 0x2523, 0, near_ptr(dos_break_handler));
 }
 
+// DOS's standard output never waits for a reader: a Ctrl+C after the write-back waits
+// for the messages as one during it does.
+void interrupts_file_settled(void) {}
+
 void interrupts_release(void)
 {
     if (dos_break_pending != 0) {
@@ -181,14 +183,16 @@ void interrupts_release(void)
 }
 
 // A model redirected into itself is not told apart on DOS.
-bool console_is_file(const char* name)
+bool console_is_file(int handle, const char* name)
 {
+    (void)handle;
     (void)name;
     return false;
 }
 
-void console_use_standard_error(const char* name)
+void console_use_standard_error(int handle, const char* name)
 {
+    (void)handle;
     (void)name;
 }
 

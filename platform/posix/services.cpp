@@ -1,7 +1,5 @@
 #include "tool/platform.h"
 
-#include "tool/read_back.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,8 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #endif
+
+// The tool runs no other program, so no descriptor is opened with O_CLOEXEC: it would
+// change nothing but cost a call (musl follows each such open with an fcntl of its own,
+// for old kernels).
 
 namespace {
 
@@ -42,25 +46,14 @@ bool same_file(const struct stat& a, const struct stat& b)
 bool on_kernel_file_system(int fd)
 {
 #if defined(__linux__)
+    // Two that <linux/magic.h> does not name.
+    const unsigned long configfs_magic = 0x62656570;
+    const unsigned long fusectl_magic = 0x65735543;
     static const unsigned long magic[] = {
-        0x9fa0,     // proc
-        0x62656572, // sysfs
-        0x27e0eb,   // cgroup
-        0x63677270, // cgroup2
-        0x64626720, // debugfs
-        0x74726163, // tracefs
-        0x73636673, // securityfs
-        0xde5e81e4, // efivarfs
-        0x62656570, // configfs
-        0xcafe4a11, // bpf
-        0x6165676c, // pstore
-        0xf97cff8c, // selinuxfs
-        0x43415d53, // smackfs
-        0x42494e4d, // binfmt_misc
-        0x65735543, // fusectl
-        0x7655821,  // resctrl
-        0x9fa2,     // usbdevfs
-        0x6e736673, // nsfs
+        PROC_SUPER_MAGIC,     SYSFS_MAGIC,           CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, DEBUGFS_MAGIC,
+        TRACEFS_MAGIC,        SECURITYFS_MAGIC,      EFIVARFS_MAGIC,     configfs_magic,      BPF_FS_MAGIC,
+        PSTOREFS_MAGIC,       SELINUX_MAGIC,         SMACK_MAGIC,        BINFMTFS_MAGIC,      fusectl_magic,
+        RDTGROUP_SUPER_MAGIC, USBDEVICE_SUPER_MAGIC, NSFS_MAGIC,
     };
     struct statfs fs;
     if (fstatfs(fd, &fs) != 0) {
@@ -79,20 +72,41 @@ bool on_kernel_file_system(int fd)
 #endif
 }
 
-// The lock fails this way where the file system has no locks at all (NFS without a lock
-// daemon, some FUSE file systems): the run goes on without one. Only another holder
-// (EWOULDBLOCK) keeps the file from the run.
-bool file_system_has_no_locks(int error)
+// The errors of a lock where the file system has no locks of that kind (NFS without a
+// lock daemon, some FUSE file systems; EINVAL: a kernel that does not know the call).
+bool no_locks_here(int error)
 {
-    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
-// Opens the file the name names for reading and writing, having looked at it first, and
-// sets named to what was looked at. On Linux the name is opened with O_PATH, which acts
-// on nothing (a FIFO's writer is not let go, a device is not touched), and only a file
-// found to be a writable regular file is then opened, through /proc/self/fd: the very
-// file looked at, whatever the name has come to name since. Without O_PATH or /proc the
-// name is looked at with stat and then opened by name (the caller checks it again).
+// Keeps other runs out of the file until it is closed: flock, else a POSIX record lock on
+// the whole file (an open file description's own, else the process's), for file systems
+// that have one kind and not the other. False only when another holds the file; where
+// there is no lock of either kind the run goes on without one.
+bool lock(int fd)
+{
+    if (retried([=] { return flock(fd, LOCK_EX | LOCK_NB); }) == 0) {
+        return true;
+    }
+    if (!no_locks_here(errno)) {
+        return false;
+    }
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+#if defined(F_OFD_SETLK)
+    if (fcntl(fd, F_OFD_SETLK, &whole) == 0) {
+        return true;
+    }
+    if (!no_locks_here(errno)) {
+        return false;
+    }
+#endif
+    // The process's lock ends with the first close of any descriptor of the file, here
+    // the read-back's: it keeps others out of the write-back itself.
+    return fcntl(fd, F_SETLK, &whole) == 0 || no_locks_here(errno);
+}
+
 // /proc/self/fd/N: the file that descriptor fd has, whatever its name has come to name.
 void descriptor_link(int fd, char (&link)[32])
 {
@@ -112,13 +126,92 @@ void descriptor_link(int fd, char (&link)[32])
     *end = '\0';
 }
 
-int open_looked_at(const char* name, struct stat& named, bool& missing)
+// The folder of name, opened as a folder (which acts on nothing but a folder), for the
+// file system the kernel's handles of name's file are read in; -1 where it cannot be.
+int open_folder_of(const char* name)
+{
+    char folder[256];
+    unsigned end = 0;
+    unsigned length = 0;
+    for (; name[length] != '\0' && length < sizeof folder - 1; ++length) {
+        folder[length] = name[length];
+        if (name[length] == '/') {
+            end = length == 0 ? 1 : length;
+        }
+    }
+    if (end == 0) {
+        folder[end++] = '.';
+    }
+    folder[end] = '\0';
+    return retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_NONBLOCK); });
+}
+
+// Opens the file of descriptor fd again with flags, without its name: through
+// /proc/self/fd, else (on a system without /proc) by the kernel's handle of the file,
+// read in the file system of mount (a descriptor of a file or folder there), which needs
+// a privilege (CAP_DAC_READ_SEARCH) that not every user has. by_name is set when neither
+// way is there, and the file can only be had by its name.
+int open_again(int fd, int mount, int flags, bool& by_name)
+{
+    char link[32];
+    descriptor_link(fd, link);
+    int again = retried([&] { return open(link, flags); });
+    by_name = again < 0 && errno == ENOENT;
+#if defined(__linux__) && defined(MAX_HANDLE_SZ)
+    alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    struct file_handle* const handle = reinterpret_cast<struct file_handle*>(room);
+    int mount_id;
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    if (by_name && mount >= 0 && name_to_handle_at(fd, "", handle, &mount_id, AT_EMPTY_PATH) == 0) {
+        again = retried([&] { return open_by_handle_at(mount, handle, flags); });
+        by_name = again < 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS);
+        // The handle names a file of mount's file system: it must be fd's.
+        struct stat a;
+        struct stat b;
+        if (again >= 0 && (fstat(again, &a) != 0 || fstat(fd, &b) != 0 || !same_file(a, b))) {
+            close(again);
+            again = -1;
+        }
+    }
+#else
+    (void)mount;
+#endif
+    return again;
+}
+
+// Opens name with flags, and keeps what it opened only when that is the file of
+// descriptor like: what is not (a FIFO swapped in for the file meanwhile) is closed at
+// once, unread. Without a way to open a file but by its name, this is the narrowest the
+// window can be made: a FIFO swapped in between the look and the open is opened.
+int open_checked(const char* name, int flags, int like)
+{
+    const int fd = retried([=] { return open(name, flags); });
+    struct stat a;
+    struct stat b;
+    if (fd >= 0 && (fstat(fd, &a) != 0 || fstat(like, &b) != 0 || !same_file(a, b))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the file the name names for reading and writing, having looked at it first (it
+// must be a writable regular file of no kernel file system). The name is opened with
+// O_PATH, which acts on nothing (a FIFO's writer is not let go, a device is not touched),
+// and the file looked at is then opened again without its name (open_again): the very
+// file, whatever the name has come to name since; where that cannot be had, by its name
+// (open_checked).
+int open_looked_at(const char* name, bool& missing)
 {
     // O_NONBLOCK: should a FIFO be opened after all, the open does not wait; nor does it
     // wait for another program's lease on the file.
-    const int flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-#if defined(O_PATH)
-    const int path = retried([=] { return open(name, O_PATH | O_CLOEXEC); });
+    const int flags = O_RDWR | O_NOCTTY | O_NONBLOCK;
+#if !defined(O_PATH)
+    // Without O_PATH the look is an open for reading, checked as above.
+    const int O_PATH = O_RDONLY | O_NOCTTY | O_NONBLOCK;
+#endif
+    const int path = retried([=] { return open(name, O_PATH); });
+    struct stat named;
     if (path < 0) {
         missing = errno == ENOENT;
         return -1;
@@ -128,33 +221,131 @@ int open_looked_at(const char* name, struct stat& named, bool& missing)
         close(path);
         return -1;
     }
-    char link[32];
-    descriptor_link(path, link);
-    const int reopened = retried([&] { return open(link, flags); });
-    const int error = errno;
+    // The kernel's handles want a file system's descriptor that is not O_PATH's.
+    bool by_name = false;
+    int fd = open_again(path, -1, flags, by_name);
+    if (by_name) {
+        const int folder = open_folder_of(name);
+        if (folder >= 0) {
+            fd = open_again(path, folder, flags, by_name);
+            close(folder);
+        }
+    }
+    if (by_name) {
+        fd = open_checked(name, flags, path);
+    }
     close(path);
-    if (reopened >= 0 || error != ENOENT) {
-        return reopened;
-    }
-#endif
-    if (stat(name, &named) != 0) {
-        missing = errno == ENOENT;
-        return -1;
-    }
-    missing = false;
-    if (!writable_regular_file(named)) {
-        return -1;
-    }
-    const int fd = retried([=] { return open(name, flags); });
-    if (fd >= 0 && on_kernel_file_system(fd)) {
-        close(fd);
-        return -1;
-    }
     return fd;
 }
 
-sigset_t mask_before_hold;
+// The process's signal mask, set and read by the system calls themselves: the C library's
+// sigprocmask leaves out the real-time signals it keeps for its own use (32 and 33 in
+// glibc, 32 to 34 in musl), whose default action ends the process as any other's does.
+#if defined(__linux__)
+struct signal_set {
+    unsigned char bits[_NSIG / 8];
+};
+void set_mask(int how, const signal_set* set, signal_set* before)
+{
+    (void)syscall(SYS_rt_sigprocmask, how, set, before, sizeof(signal_set));
+}
+bool pending(signal_set& set)
+{
+    return syscall(SYS_rt_sigpending, &set, sizeof(signal_set)) == 0;
+}
+void fill(signal_set& set)
+{
+    for (unsigned char& b : set.bits) {
+        b = 0xFF;
+    }
+}
+bool has(const signal_set& set, int sig)
+{
+    return (set.bits[(sig - 1) / 8] >> ((sig - 1) % 8) & 1) != 0;
+}
+void add(signal_set& set, int sig)
+{
+    set.bits[(sig - 1) / 8] = static_cast<unsigned char>(set.bits[(sig - 1) / 8] | 1u << ((sig - 1) % 8));
+}
+#else
+struct signal_set {
+    sigset_t set;
+};
+void set_mask(int how, const signal_set* set, signal_set* before)
+{
+    (void)sigprocmask(how, set != nullptr ? &set->set : nullptr, before != nullptr ? &before->set : nullptr);
+}
+bool pending(signal_set& set)
+{
+    return sigpending(&set.set) == 0;
+}
+void fill(signal_set& set)
+{
+    sigfillset(&set.set);
+}
+bool has(const signal_set& set, int sig)
+{
+    return sigismember(&set.set, sig) == 1;
+}
+void add(signal_set& set, int sig)
+{
+    sigaddset(&set.set, sig);
+}
+#endif
+
+signal_set mask_before_hold;
+bool mask_restored;
+
+// The signals whose default action does not end the process, and those that cannot be
+// caught.
+bool ends_the_process(int sig)
+{
+    return sig != SIGKILL && sig != SIGSTOP && sig != SIGCHLD && sig != SIGCONT && sig != SIGTSTP && sig != SIGTTIN &&
+           sig != SIGTTOU && sig != SIGURG && sig != SIGWINCH;
+}
+
+// Once the file is settled, for the signals that came while it changed: which the tool
+// catches to note them, the first that came while it changed, and the first that comes
+// again after.
+bool caught[_NSIG];
+int stop_waited;
+volatile sig_atomic_t stop_came;
+
+extern "C" void note_stop(int sig)
+{
+    if (stop_came == 0) {
+        stop_came = sig;
+    }
+}
+
+// Ends the process as sig would have: the signals the tool caught are given back their
+// default action, sig is sent again, and the mask from before the hold comes back.
+[[noreturn]] void end_as(int sig)
+{
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    for (int s = 1; s < _NSIG; ++s) {
+        if (caught[s]) {
+            (void)sigaction(s, &plain, nullptr);
+        }
+    }
+    (void)raise(sig);
+    set_mask(SIG_SETMASK, &mask_before_hold, nullptr);
+    _exit(128 + sig); // not reached: the signal ends the process first
+}
+
 int console_fd = STDOUT_FILENO;
+
+// True when descriptor fd is the model file: the file of handle, or where it could not be
+// opened, the file that name names. Only a regular file can be the model; a terminal or
+// pipe costs one call to rule out.
+bool is_model(int fd, int handle, const char* name)
+{
+    struct stat out;
+    struct stat file;
+    return fstat(fd, &out) == 0 && S_ISREG(out.st_mode) &&
+           (handle >= 0 ? fstat(handle, &file) : stat(name, &file)) == 0 && same_file(out, file);
+}
 
 } // namespace
 
@@ -183,28 +374,23 @@ void platform_start()
 
 int file_open(const char* name, bool* missing)
 {
-    struct stat named;
-    int fd = open_looked_at(name, named, *missing);
+    int fd = open_looked_at(name, *missing);
     if (fd < 0) {
         return -1;
     }
     if (fd <= STDERR_FILENO) {
         // A standard stream was closed and the file took its number: move it away, or
         // the messages meant for standard output would be written into the model.
-        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int moved = fcntl(fd, F_DUPFD, STDERR_FILENO + 1);
         close(fd);
         if (moved < 0) {
             return -1;
         }
         fd = moved;
     }
-    // The file opened must be the one looked at, still a writable regular file; and no
-    // other run may have it. The lock lasts until the close.
-    // Of the status flags only O_NONBLOCK was set; F_SETFL leaves the access mode alone.
-    struct stat opened;
-    if (fstat(fd, &opened) != 0 || !writable_regular_file(opened) || !same_file(opened, named) ||
-        fcntl(fd, F_SETFL, 0) != 0 ||
-        (retried([=] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 && !file_system_has_no_locks(errno))) {
+    // No other run may have the file; the lock lasts until the close. (O_NONBLOCK stays
+    // set: reads and writes of a regular file do not heed it.)
+    if (!lock(fd)) {
         close(fd);
         return -1;
     }
@@ -213,7 +399,18 @@ int file_open(const char* name, bool* missing)
 
 int file_read(int handle, unsigned char* buffer, unsigned n)
 {
-    return retried([=] { return read(handle, buffer, n); });
+    const int got = retried([=] { return read(handle, buffer, n); });
+#if defined(O_DIRECT)
+    // A read past the cache wants its offset, size and buffer aligned to the storage's
+    // blocks: after a short read they are not, and the rest is read through the cache.
+    if (got < 0 && errno == EINVAL) {
+        const int flags = fcntl(handle, F_GETFL);
+        if (flags >= 0 && (flags & O_DIRECT) != 0 && fcntl(handle, F_SETFL, flags & ~O_DIRECT) == 0) {
+            return retried([=] { return read(handle, buffer, n); });
+        }
+    }
+#endif
+    return got;
 }
 
 int file_rewind(int handle)
@@ -232,22 +429,39 @@ int file_flush(int handle)
         return -1;
     }
     // The stored pages are dropped from the cache, so that reading the file again asks
-    // the file system what it holds rather than showing what was written. Only advice:
-    // its result changes nothing.
+    // the file system what it holds rather than showing what was written, where the
+    // read-back cannot go past the cache itself. Only advice: its result changes nothing.
     (void)posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED);
     return 0;
 }
 
-int file_holds(int handle, const unsigned char* image, unsigned n)
+bool file_writes_verified()
 {
-    return read_back(handle, image, n);
+    return false;
 }
 
-int file_reopen(int handle)
+int file_reopen(int handle, const char* name)
 {
-    char link[32];
-    descriptor_link(handle, link);
-    return retried([&] { return open(link, O_RDONLY | O_NOCTTY | O_CLOEXEC); });
+    // Past the cache where the file system allows it (O_DIRECT), so that no page, not
+    // even one another program maps, answers for the file; else through the cache.
+    const int base = O_RDONLY | O_NOCTTY | O_NONBLOCK;
+#if defined(O_DIRECT)
+    const int direct = base | O_DIRECT;
+#else
+    const int direct = base;
+#endif
+    const int tries[] = {direct, base};
+    for (const int flags : tries) {
+        bool by_name = false;
+        int again = open_again(handle, handle, flags, by_name);
+        if (by_name) {
+            again = open_checked(name, flags, handle);
+        }
+        if (again >= 0 || errno != EINVAL) {
+            return again;
+        }
+    }
+    return -1;
 }
 
 int file_close(int handle)
@@ -259,36 +473,90 @@ int file_close(int handle)
 
 void interrupts_hold()
 {
-    // Every signal that can wait does: SIGINT, SIGTERM, SIGHUP and SIGQUIT, and the others
-    // whose default is to end the process (SIGALRM, SIGUSR1, ...).
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &mask_before_hold);
+    // Every signal that can wait does: SIGINT, SIGTERM, SIGHUP and SIGQUIT, the others
+    // whose default is to end the process (SIGALRM, SIGUSR1, ...) and the real-time ones.
+    signal_set all;
+    fill(all);
+    set_mask(SIG_BLOCK, &all, &mask_before_hold);
+}
+
+void interrupts_file_settled()
+{
+    // Where no signal came while the file changed (all but always), the mask simply comes
+    // back: a signal from here on acts at once, even on a write that waits for a reader.
+    signal_set came;
+    if (!pending(came)) {
+        fill(came);
+    }
+    // (A signal the caller blocked is the caller's: it stays as it was.)
+    bool any = false;
+    for (int s = 1; s < _NSIG; ++s) {
+        any = any || (has(came, s) && !has(mask_before_hold, s));
+    }
+    if (!any) {
+        set_mask(SIG_SETMASK, &mask_before_hold, nullptr);
+        mask_restored = true;
+        return;
+    }
+    // Those that came wait for the messages: each that would end the process is caught
+    // (without SA_RESTART, so that its coming again breaks a write that waits) and noted
+    // as it is let in; the C library's own, which cannot be caught, stay blocked and act
+    // at the release. Any other signal acts at once.
+    struct sigaction catcher {};
+    catcher.sa_handler = note_stop;
+    sigfillset(&catcher.sa_mask);
+    signal_set still = mask_before_hold;
+    for (int s = 1; s < _NSIG; ++s) {
+        struct sigaction was;
+        if (!has(came, s) || has(mask_before_hold, s) || !ends_the_process(s)) {
+            continue;
+        }
+        if (sigaction(s, &catcher, &was) != 0) {
+            add(still, s); // the C library's own
+        } else if (was.sa_handler != SIG_DFL) {
+            (void)sigaction(s, &was, nullptr); // ignored, or the caller's: left as it was
+        } else {
+            caught[s] = true;
+        }
+    }
+    set_mask(SIG_SETMASK, &still, nullptr);
+    stop_waited = stop_came;
+    stop_came = 0;
 }
 
 void interrupts_release()
 {
-    // A signal that came meanwhile is delivered here and ends the process as it would have.
-    sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+    if (stop_came != 0 || stop_waited != 0) {
+        end_as(stop_came != 0 ? stop_came : stop_waited);
+    }
+    if (!mask_restored) {
+        // A signal of the C library's that came meanwhile is delivered here and ends the
+        // process as it would have.
+        set_mask(SIG_SETMASK, &mask_before_hold, nullptr);
+    }
 }
 
-bool console_is_file(const char* name)
+bool console_is_file(int handle, const char* name)
 {
-    // Only a regular file can be the model; a terminal or pipe costs one call to rule out.
-    struct stat out;
-    struct stat file;
-    return fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && stat(name, &file) == 0 && same_file(out, file);
+    return is_model(STDOUT_FILENO, handle, name);
 }
 
-void console_use_standard_error(const char* name)
+void console_use_standard_error(int handle, const char* name)
 {
-    struct stat err;
-    struct stat file;
-    const bool error_is_file = fstat(STDERR_FILENO, &err) == 0 && stat(name, &file) == 0 && same_file(err, file);
-    console_fd = error_is_file ? -1 : STDERR_FILENO;
+    console_fd = is_model(STDERR_FILENO, handle, name) ? -1 : STDERR_FILENO;
 }
 
 int console_write(const char* text, unsigned n)
 {
-    return retried([=] { return write(console_fd, text, n); });
+    for (;;) {
+        // A request to stop that came since the file was settled ends the run here, even
+        // one that breaks a write waiting for a reader: the file is whole.
+        if (stop_came != 0) {
+            end_as(stop_came);
+        }
+        const ssize_t put = write(console_fd, text, n);
+        if (put >= 0 || errno != EINTR) {
+            return put < 0 ? -1 : static_cast<int>(put);
+        }
+    }
 }

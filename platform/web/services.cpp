@@ -5,14 +5,15 @@
 #include "tool/platform.h"
 
 #include "page.h"
-#include "tool/read_back.h"
 
 namespace {
 
-unsigned position;
-bool file_is_open;
-
+// The file's two handles: the run's, and the read-back's (file_reopen), each with its
+// own position in the one file in memory.
 constexpr int the_handle = 3;
+constexpr int second_handle = 4;
+unsigned position[2];
+bool file_is_open[2];
 
 bool is_chosen_name(const char* name)
 {
@@ -27,7 +28,7 @@ bool is_chosen_name(const char* name)
 
 bool is_open(int handle)
 {
-    return handle == the_handle && file_is_open;
+    return (handle == the_handle || handle == second_handle) && file_is_open[handle - the_handle];
 }
 
 } // namespace
@@ -54,11 +55,11 @@ bool file_names_case_sensitive()
 int file_open(const char* name, bool* missing)
 {
     *missing = !is_chosen_name(name);
-    if (*missing || file_is_open) {
+    if (*missing || file_is_open[0]) {
         return -1;
     }
-    file_is_open = true;
-    position = 0;
+    file_is_open[0] = true;
+    position[0] = 0;
     page_file_opened = true;
     return the_handle;
 }
@@ -70,50 +71,55 @@ int file_read(int handle, unsigned char* buffer, unsigned n)
     if (!is_open(handle) || !page_file_readable) {
         return -1;
     }
+    unsigned& at = position[handle - the_handle];
     unsigned got = 0;
-    for (; got < n && position < page_file_length; ++got) {
-        buffer[got] = page_file[position++];
+    for (; got < n && at < page_file_length; ++got) {
+        buffer[got] = page_file[at++];
     }
     return static_cast<int>(got);
 }
 
 int file_rewind(int handle)
 {
-    if (!is_open(handle)) {
+    if (handle != the_handle || !is_open(handle)) {
         return -1;
     }
-    position = 0;
+    position[0] = 0;
     return 0;
 }
 
 int file_write(int handle, const unsigned char* buffer, unsigned n)
 {
     // The tool writes back what it read, where it read it: never past it.
-    if (!is_open(handle) || n > page_file_length - position) {
+    if (handle != the_handle || !is_open(handle) || n > page_file_length - position[0]) {
         return -1;
     }
     for (unsigned i = 0; i < n; ++i) {
-        page_file[position++] = buffer[i];
+        page_file[position[0]++] = buffer[i];
     }
     return static_cast<int>(n);
 }
 
 int file_flush(int handle)
 {
-    return is_open(handle) ? 0 : -1;
+    return handle == the_handle && is_open(handle) ? 0 : -1;
 }
 
 // The bytes the page takes back are those the tool wrote, in memory; reading them again
 // costs next to nothing and keeps the run the same as on a disk.
-int file_holds(int handle, const unsigned char* image, unsigned n)
+bool file_writes_verified()
 {
-    return read_back(handle, image, n);
+    return false;
 }
 
-// The one file in memory has no second handle; the tool reads it through the first.
-int file_reopen(int)
+int file_reopen(int handle, const char*)
 {
-    return -1;
+    if (handle != the_handle || !is_open(handle) || file_is_open[1]) {
+        return -1;
+    }
+    file_is_open[1] = true;
+    position[1] = 0;
+    return second_handle;
 }
 
 int file_close(int handle)
@@ -121,22 +127,23 @@ int file_close(int handle)
     if (!is_open(handle)) {
         return -1;
     }
-    file_is_open = false;
+    file_is_open[handle - the_handle] = false;
     return 0;
 }
 
 // A page has no requests to stop: closing it ends everything at once, and the file on
 // disk is changed only after a run, by the page.
 void interrupts_hold() {}
+void interrupts_file_settled() {}
 void interrupts_release() {}
 
 // The messages go to the page, never into a file.
-bool console_is_file(const char*)
+bool console_is_file(int, const char*)
 {
     return false;
 }
 
-void console_use_standard_error(const char*) {}
+void console_use_standard_error(int, const char*) {}
 
 int console_write(const char* text, unsigned n)
 {

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include "tool/read_back.h"
 #include "wide.h"
 
 namespace {
@@ -17,7 +16,9 @@ bool output_is_console;
 
 // Set by the console's control handler, which Windows runs on a thread of its own.
 volatile LONG interrupt_came;
-// Set by interrupts_release, when the write-back is over; the handler waits for it.
+// Set by interrupts_file_settled, once the file is in its last form.
+volatile LONG file_settled;
+// Set by interrupts_release, when the messages are out; the handler waits for it.
 HANDLE write_back_over;
 
 HANDLE handle_of(int handle)
@@ -53,6 +54,13 @@ constexpr DWORD not_a_model_file = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEV
 
 BOOL WINAPI hold_interrupt(DWORD event)
 {
+    // Once the file is settled, a new request ends the run at once, even while a message
+    // waits for standard output (a pipe nobody reads): the file is whole.
+    if (InterlockedCompareExchange(&file_settled, 0, 0) != 0 &&
+        (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT ||
+         event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT)) {
+        ExitProcess(STATUS_CONTROL_C_EXIT);
+    }
     switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
@@ -129,13 +137,21 @@ bool same_file(const file_identity& a, const file_identity& b)
     return same_volume && a.index == b.index;
 }
 
-// True when handle is the file that name names.
-bool is_named_file(HANDLE handle, const char* name)
+// True when standard handle is the model file: the file of model, or where it could
+// not be opened (model -1), the file that name names.
+bool is_model(HANDLE handle, int model, const char* name)
 {
     file_identity a;
     wchar_t wide[256];
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
-        !identify(handle, a) || !wide_name(name, wide) || is_device_name(wide)) {
+        !identify(handle, a)) {
+        return false;
+    }
+    if (model >= 0) {
+        file_identity b;
+        return identify(handle_of(model), b) && same_file(a, b);
+    }
+    if (!wide_name(name, wide) || is_device_name(wide)) {
         return false;
     }
     // Opened for no access at all, and sharing everything: only to ask what file it is.
@@ -239,12 +255,12 @@ int file_flush(int handle)
     return FlushFileBuffers(handle_of(handle)) != 0 ? 0 : -1;
 }
 
-int file_holds(int handle, const unsigned char* image, unsigned n)
+bool file_writes_verified()
 {
-    return read_back(handle, image, n);
+    return false;
 }
 
-int file_reopen(int handle)
+int file_reopen(int handle, const char*)
 {
     // Sharing writes with the tool's own handle, which has the file open for writing.
     const HANDLE again = ReOpenFile(handle_of(handle), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
@@ -262,6 +278,11 @@ void interrupts_hold()
     SetConsoleCtrlHandler(hold_interrupt, TRUE);
 }
 
+void interrupts_file_settled()
+{
+    InterlockedExchange(&file_settled, 1);
+}
+
 void interrupts_release()
 {
     // A waiting handler is let go first: the handlers run under the lock that removing
@@ -274,15 +295,15 @@ void interrupts_release()
     }
 }
 
-bool console_is_file(const char* name)
+bool console_is_file(int handle, const char* name)
 {
-    return is_named_file(standard_output, name);
+    return is_model(standard_output, handle, name);
 }
 
-void console_use_standard_error(const char* name)
+void console_use_standard_error(int handle, const char* name)
 {
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    use_output(is_named_file(error, name) ? INVALID_HANDLE_VALUE : error);
+    use_output(is_model(error, handle, name) ? INVALID_HANDLE_VALUE : error);
 }
 
 int console_write(const char* text, unsigned n)

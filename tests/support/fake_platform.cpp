@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tool/platform.h"
-#include "tool/read_back.h"
 
 fake_system* fake = nullptr;
 
@@ -147,7 +146,12 @@ int file_flush(int handle)
     return handle != first_handle || fails(f) ? -1 : 0;
 }
 
-int file_reopen(int handle)
+bool file_writes_verified()
+{
+    return fake->verified;
+}
+
+int file_reopen(int handle, const char*)
 {
     fake->log.emplace_back("reopen");
     if (!fake->reopen || handle != first_handle || again.file != nullptr) {
@@ -173,17 +177,15 @@ int file_close(int handle)
     return fails(f) ? -1 : 0;
 }
 
-int file_holds(int handle, const unsigned char* image, unsigned n)
+// Files have names alone here: the opened file is the one of the name it was opened by.
+bool console_is_file(int handle, const char* name)
 {
-    return fake->read_back ? read_back(handle, image, n) : -1;
+    const open_file* of = file_of(handle);
+    fake->log.push_back(of != nullptr ? "output is the file?" : std::string("output is ") + name + "?");
+    return !fake->console_file.empty() && fake->console_file == (of != nullptr ? of->file->name : name);
 }
 
-bool console_is_file(const char* name)
-{
-    return !fake->console_file.empty() && fake->console_file == name;
-}
-
-void console_use_standard_error(const char*)
+void console_use_standard_error(int, const char*)
 {
     fake->log.emplace_back("standard error");
     fake->on_standard_error = true;
@@ -193,6 +195,12 @@ void interrupts_hold()
 {
     fake->log.emplace_back("hold");
     fake->holding = true;
+}
+
+void interrupts_file_settled()
+{
+    fake->log.emplace_back("settled");
+    fake->settled = fake->holding;
 }
 
 void interrupts_release()

@@ -35,13 +35,14 @@ struct fake_system {
     std::string errors;             // everything written to standard error
     std::string console_file;       // the file that standard output is (empty: none)
     bool on_standard_error = false; // the console was moved to standard error
-    bool read_back = true;          // false: file_holds does not read back (as on MS-DOS)
-    bool reopen = false;            // file_reopen gives a second handle (else it fails)
+    bool verified = false;          // the system checks its writes itself (as on MS-DOS)
+    bool reopen = true;             // file_reopen gives a second handle (else it fails)
     std::vector<std::string> log;   // every file call in order, and each console write
     int calls[fake_call_kinds] = {};
     int open_handles = 0;
     int writes = 0;             // write requests that reached a file
     bool holding = false;       // between interrupts_hold and interrupts_release
+    bool settled = false;       // interrupts_file_settled came while holding
     bool terminal = false;      // what console_is_terminal answers
     bool case_sensitive = true; // what file_names_case_sensitive answers
     std::string opened_name;

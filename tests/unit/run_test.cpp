@@ -46,7 +46,7 @@ TEST(Run, SoundFileIsTurnedOverAndReported)
     // its end. One write puts it back, and one read reads it again to check it.
     EXPECT_EQ(count_calls(r.sys, "read 48000"), 1);
     EXPECT_EQ(count_calls(r.sys, "read 47940"), 1);
-    EXPECT_EQ(count_calls(r.sys, "read 60"), 1);
+    EXPECT_EQ(count_calls(r.sys, "read 4096"), 1);
     EXPECT_EQ(count_calls(r.sys, "read"), 3);
     EXPECT_EQ(count_calls(r.sys, "write"), 1);
     expect_closed(r);
@@ -60,9 +60,11 @@ TEST(Run, MessagesAndFileCallsKeepTheirOrder)
     std::transform(r.sys.log.begin(), r.sys.log.end(), std::back_inserter(shape),
                    [](const std::string& e) { return e.rfind("console ", 0) == 0 ? e : e.substr(0, e.find(' ')); });
     // The file is opened before the banner, to know whether standard output is that
-    // file. Interrupts wait from the rewind to the last message; the image is stored and
-    // read back before msg_wrote, and success is told only once the file is closed.
+    // file. Interrupts wait from the rewind to the last message; the image is stored,
+    // read back through a handle of its own and the file closed before any message about
+    // the write-back, and success is told only then.
     const std::vector<std::string> want = {"open",
+                                           "output",
                                            "console " + text(msg_banner),
                                            "console " + text(msg_processing, "CAR.3d"),
                                            "read",
@@ -74,10 +76,11 @@ TEST(Run, MessagesAndFileCallsKeepTheirOrder)
                                            "write",
                                            "flush",
                                            "reopen",
-                                           "rewind",
                                            "read",
-                                           "console " + text(msg_wrote, 60),
                                            "close",
+                                           "close",
+                                           "settled",
+                                           "console " + text(msg_wrote, 60),
                                            "console " + text(msg_succeeded),
                                            "release"};
     EXPECT_EQ(shape, want);
@@ -121,9 +124,11 @@ std::vector<failure_case> failure_cases()
     fake_system dropping = with_file("CAR.3d", two_polygons);
     dropping.files[0].drops_writes = true;
     fake_system no_read_back = dropping;
-    no_read_back.read_back = false;
+    no_read_back.verified = true;
     fake_system no_read_back_sound = with_file("CAR.3d", two_polygons);
-    no_read_back_sound.read_back = false;
+    no_read_back_sound.verified = true;
+    fake_system no_second_handle = with_file("CAR.3d", two_polygons);
+    no_second_handle.reopen = false;
     using fc = fake_call;
 
     return {
@@ -253,10 +258,10 @@ std::vector<failure_case> failure_cases()
          turned_and + text(msg_wrote, 60) + text(msg_put_back),
          1,
          two_polygons},
-        {"read-back's rewind fails: put back",
-         sound({{fc::rewind, 1, -1}}),
+        {"no second handle to read back through: not known, so M11",
+         no_second_handle,
          {"FCW", "CAR"},
-         turned_and + text(msg_wrote, 60) + text(msg_put_back),
+         turned_and + text(msg_wrote, 60) + text(msg_not_put_back),
          1,
          two_polygons},
         {"put back, but the file does not hold it: M11",
@@ -467,7 +472,7 @@ TEST(Run, ReadBackTakesAHandleOfItsOwnWhereThereIsOne)
                                                        r.sys.log.begin());
     ASSERT_LT(flush + 3, r.sys.log.size());
     EXPECT_EQ(r.sys.log[flush + 1], "reopen");
-    EXPECT_EQ(r.sys.log[flush + 2], "read 60");
+    EXPECT_EQ(r.sys.log[flush + 2], "read 4096");
     EXPECT_EQ(r.sys.log[flush + 3], "close again");
     expect_closed(r);
 
@@ -482,6 +487,8 @@ TEST(Run, ReadBackTakesAHandleOfItsOwnWhereThereIsOne)
 TEST(Run, StandardOutputThatIsTheModelIsRefused)
 {
     // fcw CAR >>CAR.3d: nothing may be written to standard output, which is the model.
+    // The file opened is what standard output is compared with, not what its name may
+    // have come to name since.
     fake_system sys = with_file("CAR.3d", two_polygons);
     sys.console_file = "CAR.3d";
     const run_outcome r = run_tool(sys, {"FCW", "CAR"});
@@ -490,7 +497,18 @@ TEST(Run, StandardOutputThatIsTheModelIsRefused)
     EXPECT_EQ(r.sys.errors, text(msg_banner) + text(msg_cannot_open, "CAR.3d"));
     EXPECT_EQ(r.sys.files[0].bytes, two_polygons);
     EXPECT_EQ(count_calls(r.sys, "read"), 0);
+    EXPECT_EQ(count_calls(r.sys, "output is the file?"), 1);
     expect_closed(r);
+
+    // A file that cannot be opened (held by another run) is compared by its name: its
+    // messages must not be appended to it either.
+    fake_system held = sys;
+    held.files[0].openable = false;
+    const run_outcome refused = run_tool(held, {"FCW", "CAR"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.sys.console, "");
+    EXPECT_EQ(refused.sys.errors, text(msg_banner) + text(msg_cannot_open, "CAR.3d"));
+    EXPECT_EQ(count_calls(refused.sys, "output is CAR.3d?"), 1);
 
     // Standard output is another file: the run goes on as ever.
     sys.console_file = "OTHER.3d";
