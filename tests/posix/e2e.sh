@@ -220,7 +220,7 @@ for _ in $(seq 1000); do
     kill -STOP "$swapper"
     # Stopped, not only told to stop: a swap under way would change the names yet.
     state=R
-    while [ "$state" != T ]; do read -r _ _ state _ <"/proc/$swapper/stat"; done
+    while [ "$state" != T ] && read -r _ _ state _ <"/proc/$swapper/stat"; do :; done
     if [ "$status" = 1 ]; then
         same err refused && same SWAP.3d sample.bin && same OTHER.3d sample.bin
     else
@@ -231,6 +231,7 @@ for _ in $(seq 1000); do
     cp sample.bin OTHER.3d
     kill -CONT "$swapper"
 done
+check "standard output the model, its name swapped: the names were swapped throughout" kill -0 "$swapper"
 kill "$swapper"
 wait "$swapper" 2>/dev/null
 check "standard output the model, its name swapped, 1,000 runs: never a message in the file opened ($mixed)" \
