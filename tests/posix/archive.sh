@@ -55,13 +55,17 @@ check "README.md's block: installs fcw and fcw.1 under /usr/local" \
 # namespace gives; /usr/local is an empty one of the test's own, as a new system has it.
 mkdir -p download usr-local/bin usr-local/share/man
 cp "$archive" download/
+# Each line must succeed, not only the last of a line's && list.
 cat >run-readme.sh <<'RUN'
-set -e -o pipefail
-mount --bind "$1/usr-local" /usr/local
+set -o pipefail
+mount --bind "$1/usr-local" /usr/local || exit 1
 sudo() { "$@"; }
-cd "$1/download"
-source "$1/readme.sh"
-cd "$1/download"
+cd "$1/download" || exit 1
+while IFS= read -r line; do
+    echo "\$ $line"
+    eval "$line" </dev/null || { echo "== failed: $line"; exit 1; }
+done <"$1/readme.sh"
+cd "$1/download" || exit 1
 cp "$2" "$1/download/AGAIN.3d"
 echo "== installed: $(command -v fcw)"
 fcw AGAIN
