@@ -24,10 +24,11 @@ fcw_platform(
   # Figures only: printed for the reader, never compared with a limit here.
   FIGURES bash bench/measure.sh build/ci-release build/ci-linux
   MUTANT_WORKFLOWS ci-release ci-shift-jis ci-linux
-  # The README's install steps, the man page and the .deb.
+  # The README's install steps, the man page and the .deb; the Debian build runs the
+  # unit tests, with GoogleTest.
   PACKAGE_CHECK bash tests/posix/package.sh build/release
   PACKAGE_NEEDS man-db:man dpkg:dpkg-deb dpkg-dev:dpkg-shlibdeps debhelper:dh lintian:lintian git:git
-                util-linux:unshare
+                util-linux:unshare mandoc:mandoc libgtest-dev:/usr/include/gtest/gtest.h
   # lint-posix, the developer build with clang-tidy: the unit tests, the benchmarks and
   # the suites' helpers too.
   LINT_NEEDS libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
