@@ -47,7 +47,8 @@ awk -v name="tar -xzf $(basename "$archive")" '
              next }
     inside { block = block $0 "\n" }
     END { exit found == 1 ? 0 : 1 }' "$top/README.md" >readme.sh
-check "README.md: one sh block unpacks $(basename "$archive")" is "$?" 0
+status=$?
+check "README.md: one sh block unpacks $(basename "$archive")" is "$status" 0
 check "README.md's block: installs fcw and fcw.1 under /usr/local" \
     grep -q 'install .*fcw /usr/local/bin.*install .*fcw\.1 /usr/local/share/man/man1' readme.sh
 

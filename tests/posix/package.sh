@@ -182,7 +182,8 @@ source_package() {
     >"$work/sources.files"
 copy_sources "$work/source/fcw"
 source_package "$work/source/fcw"
-check "dpkg-buildpackage -S on a clean copy: ran ($(tail -n 2 "$work/source/fcw.log" | tr '\n' ' '))" is "$?" 0
+status=$?
+check "dpkg-buildpackage -S on a clean copy: ran ($(tail -n 2 "$work/source/fcw.log" | tr '\n' ' '))" is "$status" 0
 check "source package: every file of the sources, nothing else ($(diff "$work/sources.files" "$work/source/fcw.files" |
     grep '^[<>]' | head -n 5 | tr '\n' ' '))" same "$work/sources.files" "$work/source/fcw.files"
 lintian_out=$(lintian -I -E --pedantic "$work/source/fcw_${version}_source.changes" 2>"$work/lintian.err")
@@ -199,21 +200,24 @@ check "the source .changes: the .dsc, the tarball and the .buildinfo" \
 # suite runs in, with whatever the suites built before it in build/ (every preset's
 # folder, CMake caches, Windows and DOS programs, downloads).
 source_package "$work/src"
-check "dpkg-buildpackage -S after the README's build: ran ($(tail -n 2 "$work/src.log" | tr '\n' ' '))" is "$?" 0
+status=$?
+check "dpkg-buildpackage -S after the README's build: ran ($(tail -n 2 "$work/src.log" | tr '\n' ' '))" is "$status" 0
 check "dpkg-buildpackage -S after the README's build: the clean copy's tarball" \
     same "$work/source/fcw.entries" "$work/src.entries"
 # dpkg-source -b alone runs no debian/rules clean: what debhelper left is left out all
 # the same.
 mkdir -p "$work/no-clean"
 (cd "$work/no-clean" && dpkg-source -b "$work/pkg/fcw") >"$work/no-clean.log" 2>&1
+status=$?
 check "dpkg-source -b after the Debian build, with no clean: ran ($(tail -n 2 "$work/no-clean.log" | tr '\n' ' '))" \
-    is "$?" 0
+    is "$status" 0
 check "dpkg-source -b after the Debian build: debhelper's files are there" test -d "$work/pkg/fcw/debian/fcw"
 tarball_entries "$work/no-clean/fcw_$version.tar.xz" "$work/no-clean/fcw"
 check "dpkg-source -b after the Debian build, with no clean: the clean copy's tarball" \
     same "$work/source/fcw.entries" "$work/no-clean/fcw.entries"
 source_package "$work/pkg/fcw"
-check "dpkg-buildpackage -S after the Debian build: ran ($(tail -n 2 "$work/pkg/fcw.log" | tr '\n' ' '))" is "$?" 0
+status=$?
+check "dpkg-buildpackage -S after the Debian build: ran ($(tail -n 2 "$work/pkg/fcw.log" | tr '\n' ' '))" is "$status" 0
 check "dpkg-buildpackage -S after the Debian build: the clean copy's tarball" \
     same "$work/source/fcw.entries" "$work/pkg/fcw.entries"
 (cd "$work/pkg/fcw" && debian/rules clean) >"$work/clean.log" 2>&1
@@ -226,7 +230,8 @@ mkdir -p "$work/tree"
 cp -a "$top/." "$work/tree/fcw"
 check "the tree the suite runs in: its build/ holds builds" test -d "$work/tree/fcw/build/release"
 source_package "$work/tree/fcw"
-check "dpkg-buildpackage -S after the suites' builds: ran ($(tail -n 2 "$work/tree/fcw.log" | tr '\n' ' '))" is "$?" 0
+status=$?
+check "dpkg-buildpackage -S after the suites' builds: ran ($(tail -n 2 "$work/tree/fcw.log" | tr '\n' ' '))" is "$status" 0
 check "dpkg-buildpackage -S after the suites' builds ($(du -sh "$top/build" | cut -f1) in build/): the clean copy's tarball" \
     same "$work/source/fcw.entries" "$work/tree/fcw.entries"
 rm -rf "$work/tree"
