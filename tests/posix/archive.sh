@@ -49,22 +49,30 @@ awk -v name="tar -xzf $(basename "$archive")" '
     END { exit found == 1 ? 0 : 1 }' "$top/README.md" >readme.sh
 status=$?
 check "README.md: one sh block unpacks $(basename "$archive")" is "$status" 0
-check "README.md's block: installs fcw and fcw.1 under /usr/local" \
-    grep -q 'install .*fcw /usr/local/bin.*install .*fcw\.1 /usr/local/share/man/man1' readme.sh
+check "README.md's block: installs fcw under /usr/local" grep -q 'install .*fcw /usr/local/bin' readme.sh
+check "README.md's block: installs fcw.1 under /usr/local" grep -q 'install .*fcw\.1 /usr/local/share/man/man1' readme.sh
 
 # Run as the user would, from the download folder, with sudo standing for the root the
 # namespace gives; /usr/local is an empty one of the test's own, as a new system has it.
 mkdir -p download usr-local/bin usr-local/share/man
 cp "$archive" download/
-# Each line must succeed, not only the last of a line's && list.
+# Each command (a line, or lines joined by a backslash) must succeed, not only the last
+# of an && list.
 cat >run-readme.sh <<'RUN'
 set -o pipefail
 mount --bind "$1/usr-local" /usr/local || exit 1
 sudo() { "$@"; }
 cd "$1/download" || exit 1
+cmd=""
 while IFS= read -r line; do
-    echo "\$ $line"
-    eval "$line" </dev/null || { echo "== failed: $line"; exit 1; }
+    cmd+=$line
+    if [[ $cmd == *\\ ]]; then
+        cmd=${cmd%\\}
+        continue
+    fi
+    echo "\$ $cmd"
+    eval "$cmd" </dev/null || { echo "== failed: $cmd"; exit 1; }
+    cmd=""
 done <"$1/readme.sh"
 cd "$1/download" || exit 1
 cp "$2" "$1/download/AGAIN.3d"
