@@ -24,10 +24,11 @@ fcw_platform(
   # Figures only: printed for the reader, never compared with a limit here.
   FIGURES bash bench/measure.sh build/ci-release build/ci-linux
   MUTANT_WORKFLOWS ci-release ci-shift-jis ci-linux
-  # The README's install steps, the man page and the .deb.
+  # The README's install steps, the man page and the .deb; the Debian build runs the
+  # unit tests, with GoogleTest.
   PACKAGE_CHECK bash tests/posix/package.sh build/release
   PACKAGE_NEEDS man-db:man dpkg:dpkg-deb dpkg-dev:dpkg-shlibdeps debhelper:dh lintian:lintian git:git
-                util-linux:unshare
+                util-linux:unshare mandoc:mandoc libgtest-dev:/usr/include/gtest/gtest.h
   # lint-posix, the developer build with clang-tidy: the unit tests, the benchmarks and
   # the suites' helpers too.
   LINT_NEEDS libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
@@ -38,13 +39,15 @@ fcw_release(release ARTEFACTS fcw)
 
 # The static Linux build: fcw linked statically with musl's C library (and no C++
 # library), stripped: one file of about 26 KB with no dynamic section, for any x86-64
-# Linux, an old distribution or a container FROM scratch. Its archive's texts keep their
-# line feeds.
+# Linux, an old distribution or a container FROM scratch. Its archive unpacks into a
+# folder of its own, with the sample model beside the binary; its texts keep their line
+# feeds.
 fcw_release(linux
   TOOLCHAIN cmake/toolchain-linux.cmake
   NEEDS musl-tools:musl-gcc gcc:gcc
   ARTEFACTS fcw
-  ARCHIVE linux-x86_64.tar.gz TARGET:fcw=fcw SOURCE:doc/fcw.1=fcw.1 SOURCE:README.md=README.md SOURCE:LICENSE=LICENSE)
+  ARCHIVE linux-x86_64.tar.gz TARGET:fcw=fcw SOURCE:doc/fcw.1=fcw.1 SOURCE:README.md=README.md SOURCE:LICENSE=LICENSE
+          SOURCE:examples/cube.3d=cube.3d)
 
 macro(fcw_platform_targets)
   # debhelper installs and compresses the man page and the documents of the package in
