@@ -19,7 +19,8 @@ OPTIONS: --tags TAGS, --screen-tags TAGS (what a case on a screen adds), --separ
 --upper-names (file names made in capitals, as DOS makes them), --encoding utf-8|shift_jis,
 --crlf yes|no, --screen-encoding E, --screen-crlf C, --fixtures DIR (each fixture a table
 names must be a file there), --model PATTERN (a fault case's model file, {id} and {plan}
-replaced; {id}.3d unless given).
+replaced; {id}.3d unless given), --tables DIR (where cases.txt and faults.txt are: this
+program's folder unless given).
 
 stream writes a case as fields, each "KEY=VALUE" and a NUL, and then an empty field: kind
 (case, fault or own), id, tags, status (a number, or signal), want (the output), arg (one
@@ -244,12 +245,13 @@ class Runner:
         self.screen_crlf = None
         self.fixtures = None
         self.model = "{id}.3d"
+        self.tables = TESTS
         rest = []
         i = 0
         while i < len(args):
             option = args[i]
             takes = {"--tags", "--screen-tags", "--separator", "--encoding", "--crlf",
-                     "--screen-encoding", "--screen-crlf", "--fixtures", "--model"}
+                     "--screen-encoding", "--screen-crlf", "--fixtures", "--model", "--tables"}
             if option == "--upper-names":
                 self.upper_names = True
             elif option in takes:
@@ -267,6 +269,8 @@ class Runner:
                     self.fixtures = value if value else None
                 elif option == "--model":
                     self.model = value
+                elif option == "--tables":
+                    self.tables = value
                 elif option in ("--encoding", "--screen-encoding"):
                     if value not in ("utf-8", "shift_jis", ""):
                         usage(f"{option}: utf-8 or shift_jis, not {value}")
@@ -417,16 +421,17 @@ class Case:
 Case.named_fixtures = set()
 
 
-def load(runner=None, own=None):
+def load(runner, own=None):
     """Both tables (and a runner's own cases), read and checked: the rows of each as
     cases, the sections of faults.txt."""
-    cases_table = Table(os.path.join(TESTS, "cases.txt"), "tests/cases.txt", 7)
-    faults_table = Table(os.path.join(TESTS, "faults.txt"), "tests/faults.txt", 7)
+    folder = "tests" if runner.tables == TESTS else runner.tables
+    cases_table = Table(os.path.join(runner.tables, "cases.txt"), f"{folder}/cases.txt", 7)
+    faults_table = Table(os.path.join(runner.tables, "faults.txt"), f"{folder}/faults.txt", 7)
     tags = entry_words(header_block(cases_table.header, r"# tags  ", r"# \S"))
     tags_faults = tags | entry_words(header_block(faults_table.header, r"# tags  ", r"# \S"))
     words = fault_words(faults_table.header)
     if not tags or not words:
-        problems.add("tests/cases.txt", "no list of tags or of fault words found in the headers")
+        problems.add(f"{folder}/cases.txt", "no list of tags or of fault words found in the headers")
     cases = [Case("case", w, f, {"tags": tags}) for w, f in cases_table.rows]
     faults = [Case("fault", w, f, {"tags": tags_faults, "faults": words}) for w, f in faults_table.rows]
     own_cases = []
@@ -443,11 +448,11 @@ def load(runner=None, own=None):
         for key, (_, number) in section.items():
             for word in key.split():
                 if not known_fault(word, words, number_mark=True):
-                    problems.add(f"tests/faults.txt:{number}", f"[{name}] maps {word}, none of the header's fault words")
+                    problems.add(f"{folder}/faults.txt:{number}", f"[{name}] maps {word}, none of the header's fault words")
     for case in faults:
         if not any(plan_for(section, case.faults) is not None for section in sections.values()):
             problems.add(case.where, f"{case.id}: no injector's section makes {' '.join(case.faults)}")
-    if runner is not None and runner.fixtures is not None:
+    if runner.fixtures is not None:
         for name, where, case_id in sorted(Case.named_fixtures):
             if not os.path.isfile(os.path.join(runner.fixtures, name)):
                 problems.add(where, f"{case_id}: no fixture {name} (in {runner.fixtures})")
@@ -481,13 +486,16 @@ def stream(runner):
         elif source.startswith("faults:"):
             name = source[7:]
             if name not in sections:
-                usage(f"tests/faults.txt has no section [{name}]")
+                usage(f"faults.txt has no section [{name}]")
             chosen = [(c, plan_for(sections[name], c.faults)) for c in faults if runner.has(c.tags)]
             chosen = [(c, plan) for c, plan in chosen if plan is not None]
         elif source.startswith("own:"):
             chosen = [(c, c.plan) for c in own_cases]
         else:
             usage(f"no source {source}")
+        if not chosen and not source.startswith("own:"):
+            problems.add(source, "not one case for this runner (its tags: " + " ".join(sorted(runner.tags)) + ")")
+            problems.stop_if_any()
         for case, plan in chosen:
             out += field("kind", case.kind) + field("id", case.id) + field("tags", " ".join(case.tags))
             out += field("status", case.status)
@@ -530,9 +538,9 @@ def page(runner):
 def outputs(folder):
     """What each case of cases.txt prints, as a page shows it (UTF-8, line feeds, /), in
     FOLDER/ID."""
-    cases = load()[0]
-    os.makedirs(folder, exist_ok=True)
     runner = Runner([])
+    cases = load(runner)[0]
+    os.makedirs(folder, exist_ok=True)
     for case in cases:
         with open(os.path.join(folder, case.id), "wb") as f:
             f.write(case.output(runner))
