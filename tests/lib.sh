@@ -179,13 +179,14 @@ rewind_table() { table_at=0; }
 # next_case: the next case of load_table into c_kind (case, fault or own), c_id, c_tags,
 # c_status (a number, or signal), c_want (what it must print), c_argv (its arguments, with
 # the runner's separator), c_tail (an own case's command tail), c_make and c_check (its
-# files before and after, for make_files and check_files); for a fault case c_faults,
-# plan (the injector's), c_model (the fixture it starts as), model_name (its file, the *
+# files before and after, for make_files and check_files; a fault case's model is
+# checked as the file model_name names on the host); for a fault case c_faults, plan (the
+# injector's), c_model (the fixture it starts as), model_name (its name in the run, the *
 # of its messages) and c_after (the fixture it ends as, or -). False after the last.
 next_case() {
     local entry
     c_kind= c_id= c_tags= c_status= c_want= c_tail= c_faults= c_model= c_after= plan=
-    model_name= model_file=
+    model_name=
     c_argv=() c_make=() c_check=()
     [ "$table_at" -lt "${#table[@]}" ] || return 1
     while [ "$table_at" -lt "${#table[@]}" ]; do
@@ -287,18 +288,13 @@ want_output() { printf '%s' "$c_want" >"$1"; }
 
 # check_case LABEL OUT STATUS [WANT]: the output (the file OUT), the status and the files
 # after of the case of next_case, in the current folder; WANT in place of the row's
-# status, and for a fault case the model's file in model_file where that is not
-# model_name.
+# status.
 check_case() {
     local label=$1 want=${4:-$c_status}
     want_output "$work/want.out"
     check "$label: messages" same "$2" "$work/want.out"
     check "$label: status $want" is "$3" "$want"
-    if [ "$c_kind" = fault ]; then
-        [ "$c_after" = - ] || check "$label: the model as $c_after" holds "${model_file:-$model_name}" "$c_after"
-    else
-        check_files "$label"
-    fi
+    check_files "$label"
 }
 
 # run_cases [LABEL]: every case of cases.txt that the runner has the tags for, each in a

@@ -25,12 +25,13 @@ program's folder unless given).
 stream writes a case as fields, each "KEY=VALUE" and a NUL, and then an empty field: kind
 (case, fault or own), id, tags, status (a number, or signal), want (the output), arg (one
 a field, for a case), tail and plan (an own case's), faults, plan, model, name and after
-(a fault case's: its words, the injector's plan, the fixture it starts as, its file's
-name, the fixture it must end as or -), make (a file before: "WHAT MARKS NAME") and check
-(a file after: "WHAT MARKS LABEL NAME", LABEL as the table writes it); MARKS are the
-+marks joined by +, or -; NAME the file's name on the host, / between folders.
+(a fault case's: its words, the injector's plan, the fixture it starts as, its name in
+the run, the fixture it ends as or -), make (a file before: "WHAT MARKS NAME") and check (a file after: "WHAT MARKS
+LABEL NAME", LABEL as the table writes it, or "model" for a fault case's model); MARKS
+are the +marks joined by +, or -; NAME the file's name on the host, / between folders.
 """
 
+import argparse
 import json
 import os
 import re
@@ -232,61 +233,21 @@ def plan_for(section, words):
 
 
 class Runner:
-    """What a runner has and how it wants its cases."""
+    """What a runner has and how it wants its cases, from the command's options."""
 
-    def __init__(self, args):
-        self.tags = set()
-        self.screen_tags = set()
-        self.separator = b"/"
-        self.upper_names = False
-        self.encoding = "utf-8"
-        self.crlf = False
-        self.screen_encoding = None
-        self.screen_crlf = None
-        self.fixtures = None
-        self.model = "{id}.3d"
-        self.tables = TESTS
-        rest = []
-        i = 0
-        while i < len(args):
-            option = args[i]
-            takes = {"--tags", "--screen-tags", "--separator", "--encoding", "--crlf",
-                     "--screen-encoding", "--screen-crlf", "--fixtures", "--model", "--tables"}
-            if option == "--upper-names":
-                self.upper_names = True
-            elif option in takes:
-                if i + 1 >= len(args):
-                    usage(f"{option} takes a value")
-                value = args[i + 1]
-                i += 1
-                if option == "--tags":
-                    self.tags = set(value.split())
-                elif option == "--screen-tags":
-                    self.screen_tags = set(value.split())
-                elif option == "--separator":
-                    self.separator = value.encode()
-                elif option == "--fixtures":
-                    self.fixtures = value if value else None
-                elif option == "--model":
-                    self.model = value
-                elif option == "--tables":
-                    self.tables = value
-                elif option in ("--encoding", "--screen-encoding"):
-                    if value not in ("utf-8", "shift_jis", ""):
-                        usage(f"{option}: utf-8 or shift_jis, not {value}")
-                    setattr(self, option[2:].replace("-", "_"), value or None)
-                else:
-                    if value not in ("yes", "no", ""):
-                        usage(f"{option}: yes or no, not {value}")
-                    setattr(self, option[2:].replace("-", "_"), {"yes": True, "no": False}.get(value))
-            elif option.startswith("--"):
-                usage(f"no option {option}")
-            else:
-                rest.append(option)
-            i += 1
-        self.encoding = self.encoding or "utf-8"
-        self.crlf = bool(self.crlf)
-        self.sources = rest
+    def __init__(self, options):
+        self.tags = set(options.tags.split())
+        self.screen_tags = set(options.screen_tags.split())
+        self.separator = options.separator.encode()
+        self.upper_names = options.upper_names
+        self.encoding = options.encoding
+        self.crlf = options.crlf == "yes"
+        self.screen_encoding = options.screen_encoding or None
+        self.screen_crlf = None if not options.screen_crlf else options.screen_crlf == "yes"
+        self.fixtures = options.fixtures or None
+        self.model = options.model
+        self.tables = options.tables
+        self.sources = options.sources
 
     def has(self, tags):
         have = set(self.tags)
@@ -326,6 +287,7 @@ class Case:
         self.tail = b""
         self.before = []
         self.after = []
+        self.fixtures = []
         if not ID_FORM.fullmatch(self.id):
             problems.add(where, f"the ID {self.id!r} is not capitals and digits, at most 8")
         for tag in self.tags:
@@ -364,7 +326,7 @@ class Case:
     def fixture(self, name):
         if not re.fullmatch(r"[a-z0-9-]+", name):
             problems.add(self.where, f"{self.id}: {name!r} is no fixture's name")
-        Case.named_fixtures.add((name, self.where, self.id))
+        self.fixtures.append(name)
 
     def files(self, text, marks, after):
         items = []
@@ -418,8 +380,6 @@ class Case:
         return runner.text(data, self.tags)
 
 
-Case.named_fixtures = set()
-
 
 def load(runner, own=None):
     """Both tables (and a runner's own cases), read and checked: the rows of each as
@@ -453,9 +413,10 @@ def load(runner, own=None):
         if not any(plan_for(section, case.faults) is not None for section in sections.values()):
             problems.add(case.where, f"{case.id}: no injector's section makes {' '.join(case.faults)}")
     if runner.fixtures is not None:
-        for name, where, case_id in sorted(Case.named_fixtures):
-            if not os.path.isfile(os.path.join(runner.fixtures, name)):
-                problems.add(where, f"{case_id}: no fixture {name} (in {runner.fixtures})")
+        for case in cases + faults + own_cases:
+            for name in case.fixtures:
+                if not os.path.isfile(os.path.join(runner.fixtures, name)):
+                    problems.add(case.where, f"{case.id}: no fixture {name} (in {runner.fixtures})")
     problems.stop_if_any()
     return cases, faults, own_cases, sections
 
@@ -504,6 +465,8 @@ def stream(runner):
                 out += field("want", case.output(runner, name)) + field("faults", " ".join(case.faults))
                 out += field("plan", plan) + field("model", case.model) + field("name", name)
                 out += field("after", case.after_model)
+                if case.after_model != "-":
+                    out += field("check", f"{case.after_model} - model ".encode() + runner.host_name(name))
             else:
                 out += field("want", case.output(runner))
                 for arg in case.args:
@@ -522,12 +485,14 @@ def stream(runner):
 
 def page(runner):
     """The cases of cases.txt the page has the tags for, as JSON: the names as text."""
+    def files(items):
+        return [{"name": name.decode(), "what": what, "marks": given} for what, name, given, _ in items]
+
     cases = load(runner)[0]
     chosen = []
     for case in cases:
         if not runner.has(case.tags):
             continue
-        files = lambda items: [{"name": name.decode(), "what": what, "marks": given} for what, name, given, _ in items]
         chosen.append({"id": case.id, "tags": case.tags, "args": [a.decode() for a in case.args],
                        "before": files(case.before), "after": files(case.after), "status": int(case.status),
                        "output": case.output(runner).decode()})
@@ -535,14 +500,15 @@ def page(runner):
     print()
 
 
-def outputs(folder):
+def outputs(runner):
     """What each case of cases.txt prints, as a page shows it (UTF-8, line feeds, /), in
-    FOLDER/ID."""
-    runner = Runner([])
+    the folder of the runner's one source: FOLDER/ID."""
+    if len(runner.sources) != 1:
+        usage("outputs takes a folder")
     cases = load(runner)[0]
-    os.makedirs(folder, exist_ok=True)
+    os.makedirs(runner.sources[0], exist_ok=True)
     for case in cases:
-        with open(os.path.join(folder, case.id), "wb") as f:
+        with open(os.path.join(runner.sources[0], case.id), "wb") as f:
             f.write(case.output(runner))
 
 
@@ -561,22 +527,38 @@ def usage(why):
     sys.exit(2)
 
 
+def options(argv):
+    parser = argparse.ArgumentParser(add_help=False)
+    parser.error = usage
+    parser.add_argument("command", choices=["check", "messages", "stream", "page", "outputs"])
+    parser.add_argument("sources", nargs="*")
+    parser.add_argument("--tags", default="")
+    parser.add_argument("--screen-tags", default="")
+    parser.add_argument("--separator", default="/")
+    parser.add_argument("--upper-names", action="store_true")
+    parser.add_argument("--encoding", choices=["utf-8", "shift_jis"], default="utf-8")
+    parser.add_argument("--crlf", choices=["yes", "no"], default="no")
+    parser.add_argument("--screen-encoding", choices=["utf-8", "shift_jis", ""], default="")
+    parser.add_argument("--screen-crlf", choices=["yes", "no", ""], default="")
+    parser.add_argument("--fixtures", default="")
+    parser.add_argument("--model", default="{id}.3d")
+    parser.add_argument("--tables", default=TESTS)
+    return parser.parse_intermixed_args(argv)
+
+
 def main(argv):
-    if not argv:
-        usage("no command")
-    command, rest = argv[0], argv[1:]
-    if command == "check":
-        load(Runner(rest))
-    elif command == "messages":
+    given = options(argv)
+    runner = Runner(given)
+    if given.command == "check":
+        load(runner)
+    elif given.command == "messages":
         messages()
-    elif command == "stream":
-        stream(Runner(rest))
-    elif command == "page":
-        page(Runner(rest))
-    elif command == "outputs" and len(rest) == 1:
-        outputs(rest[0])
+    elif given.command == "stream":
+        stream(runner)
+    elif given.command == "page":
+        page(runner)
     else:
-        usage(f"no command {command}" if command not in ("outputs",) else "outputs takes a folder")
+        outputs(runner)
 
 
 if __name__ == "__main__":

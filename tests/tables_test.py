@@ -184,10 +184,14 @@ class Tables(unittest.TestCase):
         self.assertEqual(dict(chosen[0])["name"], b"space=20000,ENOSPC 20000-ONE.3d")
         self.assertEqual(dict(chosen[0])["want"], "ファイル 'space=20000,ENOSPC 20000-ONE.3d' を処理します.\n".encode())
         self.assertEqual([dict(c)["after"] for c in chosen], [b"big", b"-", b"big"])
-        chosen = self.stream("faults:shim", "--tags", "readback", faults=faults, sections=sections)
+        # the model checked at the end, as the run names it, unless it may hold either
+        self.assertEqual([dict(c).get("check") for c in chosen], [b"big - model space=20000,ENOSPC 20000-ONE.3d", None,
+                                                                   b"big - model broken=20000,EIO-GROUP.3d"])
+        chosen = self.stream("faults:shim", "--tags", "readback", "--upper-names", faults=faults, sections=sections)
         self.assertEqual([dict(c)["id"] for c in chosen][-1], b"TAGGED")
         self.assertEqual(dict(chosen[-1])["status"], b"signal")
         self.assertEqual(dict(chosen[-1])["name"], b"TAGGED.3d")
+        self.assertEqual(dict(chosen[-1])["check"], b"big - model TAGGED.3D")
 
     def test_a_source_with_no_case_for_the_runner_is_refused(self):
         run = self.run_program(["stream", "cases", "--tags", "lock"], cases=["DIR | dir | | x | 1 | M1 - |"])

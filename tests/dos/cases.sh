@@ -109,7 +109,7 @@ dos_list() {
 }
 
 # dos_fields: for the case of next_case, its command tail into tail, and for a fault case
-# the model's file into model_file (model_name is the name the tail gives).
+# the model's file on the host into model_file (model_name is the name the tail gives).
 dos_fields() {
     local arg
     model_file= tail=
@@ -183,5 +183,4 @@ dos_check() {
         check_case "$label $c_id" "$here/$c_id.OUT" "$status"
         cd "$here" || exit 1
     done
-    model_name= model_file=
 }
