@@ -26,9 +26,10 @@ stream writes a case as fields, each "KEY=VALUE" and a NUL, and then an empty fi
 (case, fault or own), id, tags, status (a number, or signal), want (the output), arg (one
 a field, for a case), tail and plan (an own case's), faults, plan, model, name and after
 (a fault case's: its words, the injector's plan, the fixture it starts as, its name in
-the run, the fixture it ends as or -), make (a file before: "WHAT MARKS NAME") and check (a file after: "WHAT MARKS
-LABEL NAME", LABEL as the table writes it, or "model" for a fault case's model); MARKS
-are the +marks joined by +, or -; NAME the file's name on the host, / between folders.
+the run, the fixture it ends as or -), make (a file before: "WHAT MARKS NAME") and check
+(a file after: "WHAT MARKS LABEL NAME", LABEL as the table writes it, or "model" for a
+fault case's model); MARKS are the +marks joined by +, or -; NAME the file's name on the
+host, / between folders.
 """
 
 import argparse
@@ -377,7 +378,11 @@ class Case:
             else:
                 arg = arg.replace(b"/", runner.separator)
             data += MESSAGES[message].encode().replace(b"%s", arg)
-        return runner.text(data, self.tags)
+        try:
+            return runner.text(data, self.tags)
+        except UnicodeError:
+            problems.add(self.where, f"{self.id}: its messages do not go into {runner.encoding}")
+            problems.stop_if_any()
 
 
 
