@@ -11,10 +11,12 @@ import importlib.util
 import io
 import json
 import os
+import sys
 import tempfile
 import unittest
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no __pycache__ left in the sources
 spec = importlib.util.spec_from_file_location("mutate", os.path.join(TOP, "scripts", "mutate.py"))
 mutate = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(mutate)
