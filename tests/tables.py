@@ -501,6 +501,9 @@ def page(runner):
         chosen.append({"id": case.id, "tags": case.tags, "args": [a.decode() for a in case.args],
                        "before": files(case.before), "after": files(case.after), "status": int(case.status),
                        "output": case.output(runner).decode()})
+    if not chosen:
+        problems.add("page", "not one case for the page's tags: " + " ".join(sorted(runner.tags)))
+        problems.stop_if_any()
     json.dump(chosen, sys.stdout, indent=1)
     print()
 
