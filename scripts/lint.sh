@@ -5,7 +5,9 @@
 #   with CMAKE_CXX_CLANG_TIDY, so each source is checked with the flags of a build it
 #   belongs to, as it is compiled;
 # - cppcheck over every folder of sources;
-# - clang-format's format-check, over the C++ sources (.clang-format).
+# - clang-format's format-check, over the C++ sources (.clang-format);
+# - the mutants of tests/mutants.txt: each one's text still found once in its file, so
+#   that a change to the code does not leave a mutant that can no longer be made.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 1
@@ -14,6 +16,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 declarations=$(cmake -P cmake/platforms.cmake) || exit 1
 eval "$declarations"
+
+echo "mutants: their texts in the code"
+scripts/mutate.py --check || status=1
 
 # lint PRESET: the lint preset, configured afresh and every source compiled again (so
 # that a change of .clang-tidy is seen); its clang-tidy findings are what fails.

@@ -102,69 +102,45 @@ make_dir() {
 }
 hold_file() { dos_plan+=" hold=$1"; }
 
-# dos_list: the cases of the batch into dos_cases, one a line: a kind (table, fault or
-# own), a tab, the hook's plan of a fault case, a tab and the row.
+# dos_list: the cases of the batch for next_case: the table's, the fault cases of
+# [hook], and the own cases above.
 dos_list() {
-    local row
-    dos_cases=()
-    load_table "$tests_dir/cases.txt"
-    for row in "${rows[@]}"; do
-        case_fields "$row"
-        runner_has "$c_tags" && dos_cases+=("table"$'\t\t'"$row")
-    done
-    load_table "$tests_dir/faults.txt"
-    for row in "${rows[@]}"; do
-        fault_fields "$row"
-        runner_has "$c_tags" && fault_plan hook && dos_cases+=("fault"$'\t'"$plan"$'\t'"$row")
-    done
-    while IFS= read -r row; do
-        [[ $row =~ ^[[:space:]]*(#.*)?$ ]] || dos_cases+=("own"$'\t\t'"$row")
-    done < <(dos_own_cases)
+    load_table cases faults:hook own:- < <(dos_own_cases)
 }
 
-# dos_fields ENTRY: an entry of dos_cases into kind, and its row's fields (c_id ...); the
-# hook's plan of the case into plan, its command tail into tail, and for a fault case the
-# model's name and file into model_name and model_file.
+# dos_fields: for the case of next_case, its command tail into tail, and for a fault case
+# the model's file on the host into model_file (model_name is the name the tail gives).
 dos_fields() {
-    local rest=${1#*$'\t'} arg
-    kind=${1%%$'\t'*} plan=${rest%%$'\t'*}
-    rest=${rest#*$'\t'}
-    model_name= model_file= tail=
-    case $kind in
-    table)
-        case_fields "$rest"
+    local arg
+    model_file= tail=
+    case $c_kind in
+    case)
         for arg in "${c_argv[@]}"; do
             tail+=${tail:+ }${arg:-'""'}
         done
         ;;
     fault)
-        fault_fields "$rest"
-        model_name=$c_id.3d model_file=$c_id.3D tail=$c_id.3d c_before=
+        model_file=$c_id.3D tail=$model_name
         [ "$c_status" = signal ] && c_status=1 # a Ctrl+C that waited ends the run with 1
         ;;
-    own)
-        split_row "$rest" c_id plan c_before tail c_status c_messages c_after
-        unescape tail "$tail"
-        tail=${tail//\//$separator}
-        c_tags=
-        ;;
+    own) tail=$c_tail ;;
     esac
 }
 
 # dos_prepare: the cases' folders and files, HOOK.COM, CASES.BAT and RUN.BAT, in the
 # current folder.
 dos_prepare() {
-    local entry here=$PWD dir
+    local here=$PWD dir
     local -a batch=("@ECHO OFF" "C:\\HOOK") made=()
     dos_dirs=()
     cp "$hook_com" HOOK.COM
     dos_list
-    for entry in "${dos_cases[@]}"; do
-        dos_fields "$entry"
+    while next_case; do
+        dos_fields
         mkdir -p "$c_id" && cd "$c_id" || exit 1
         dos_plan=$plan
-        make_files "$c_before"
-        [ "$kind" = fault ] && cp "$fixtures/$c_model" "$model_file"
+        make_files
+        [ "$c_kind" = fault ] && cp "$fixtures/$c_model" "$model_file"
         cd "$here" || exit 1
         dos_dirs=("$c_id" "${dos_dirs[@]}")
         # Between the hook and FCW.COM the shell runs commands of its own: the plan's
@@ -195,17 +171,16 @@ dos_split() {
 
 # dos_check LABEL: the messages, statuses and files of every case, in the current folder.
 dos_check() {
-    local label=$1 entry here=$PWD status
+    local label=$1 here=$PWD status
     check "$label: the batch ran to its end" test -e DONE.TXT
     dos_split
     dos_list
-    for entry in "${dos_cases[@]}"; do
-        dos_fields "$entry"
+    while next_case; do
+        dos_fields
         status=$(tr -d ' \r\n' <"$c_id.ST" 2>/dev/null)
         # (An emulator brings back files, not the folders that hold none.)
         mkdir -p "$c_id" && cd "$c_id" || exit 1
         check_case "$label $c_id" "$here/$c_id.OUT" "$status"
         cd "$here" || exit 1
     done
-    model_name= model_file=
 }

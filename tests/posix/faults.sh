@@ -92,7 +92,7 @@ stuck() {
 # case says, and the file as it was). Never a mixed file or a lost turn.
 concurrent() {
     local mixed=0 a b first
-    expect_messages want.out "$c_messages" "$model_name"
+    want_output want.out
     expect_output kept.out "$M1" "" "$M3" "$model_name"
     under_plan "$plan" "$model_name"
     for _ in $(seq 300); do
@@ -115,12 +115,9 @@ concurrent() {
 }
 
 ulimit -c 0 # no core file from SIGQUIT
-load_table "$tests_dir/faults.txt"
-for row in "${rows[@]}"; do
-    fault_fields "$row"
-    runner_has "$c_tags" && fault_plan "$injector" || continue
+load_table "faults:$injector"
+while next_case; do
     mkdir -p "$work/cases/$c_id" && cd "$work/cases/$c_id" || exit 1
-    model_name=$c_id.3d
     cp "$fixtures/$c_model" "$model_name"
     case " $c_faults " in
     *" interrupt:"*) interrupted "${c_faults#interrupt:}" ;;

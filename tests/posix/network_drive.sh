@@ -33,10 +33,7 @@ for _ in $(seq 100); do
 done
 check "the test file system is mounted ($(cat fs.log))" mountpoint -q "$mnt"
 cd "$mnt" || exit 1
-for row in "${played[@]}"; do
-    fault_fields "$row"
-    fault_plan testfs
-    model_name=$plan-$c_id.3d
+while next_case; do
     if [ "$plan" = ZERO ]; then
         check "$c_id: the file system reports size 0" is "$(stat -c %s "$model_name")" 0
     fi

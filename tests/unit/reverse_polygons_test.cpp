@@ -171,6 +171,7 @@ TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
     // Two blocks' worth of records plus some, with one bad record at each position in
     // turn: the records before it turned over, none after it.
     for (std::size_t bad = 0; bad < 40; ++bad) {
+        SCOPED_TRACE("bad record " + std::to_string(bad));
         bytes image;
         for (std::size_t r = 0; r < 40; ++r) {
             add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? p_kind : s_kind), static_cast<std::int16_t>(r + 1), -7,
@@ -179,7 +180,7 @@ TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
         bytes fast = image;
         const reverse_result result = reverse_polygons(fast.data(), static_cast<std::uint16_t>(fast.size()));
         EXPECT_TRUE(result.corrupt);
-        EXPECT_EQ(fast, turned_over(image, bad)) << "bad record " << bad;
+        EXPECT_EQ(fast, turned_over(image, bad));
     }
 }
 

@@ -131,10 +131,7 @@ check "standard output another drive's file of the same number: turned over" sam
 # write-back, then ends the run as Ctrl+C does: Wine's console sends Ctrl+C only, so
 # ctrl_event.exe sends the others as Windows does. An interrupted run ends with
 # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte.
-for row in "${played[@]}"; do
-    fault_fields "$row"
-    fault_plan wine
-    model_name=$plan-$c_id.3d
+while next_case; do
     rm -f "$work/started"
     case $c_faults in
     close-fails)
