@@ -79,7 +79,7 @@ interrupted() {
 # the run waits on it, and must end it at once, the file whole.
 stuck() {
     local room
-    expect_messages want.out "$c_messages" "$model_name"
+    want_output want.out
     room=$(stat -c %s want.out)
     under_plan "$plan" "$model_name"
     timeout 60 perl "$tests_dir/posix/stuck_output.pl" "$room" out "${under[@]}" "$fcw" "$model_name"
@@ -142,12 +142,11 @@ if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
     for who in root user; do
         as_user=()
         [ "$who" = user ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-        for row in "${rows[@]}"; do
-            fault_fields "$row"
-            [[ " $c_tags " == *" readback "* ]] && runner_has "$c_tags" && fault_plan "$injector" || continue
+        rewind_table
+        while next_case; do
+            [[ " $c_tags " == *" readback "* ]] || continue
             mkdir -p "$work/noproc-$who/$c_id" && cd "$work/noproc-$who/$c_id" || exit 1
             chmod 777 .
-            model_name=$c_id.3d
             cp "$fixtures/$c_model" "$model_name"
             chmod 666 "$model_name"
             under_plan "$plan" "$model_name"

@@ -48,11 +48,9 @@ done
 # through the one that wrote, which shows what it wrote.
 without_proc=(unshare -m bash -c 'mount -t tmpfs none /proc && exec "$@"' _)
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
-    for row in "${played[@]}"; do
-        fault_fields "$row"
+    rewind_table
+    while next_case; do
         [[ " $c_tags " == *" readback "* ]] || continue
-        fault_plan testfs
-        model_name=$plan-$c_id.3d
         cp "$work/seed/$model_name" "$work/copy" && cp "$work/copy" "$model_name"
         timeout 60 "${without_proc[@]}" "$fcw" "$model_name" >"$work/out"
         status=$?
@@ -63,11 +61,9 @@ fi
 # A file that drops its writes, mapped into memory by another program: the pages it maps
 # stay in the cache whatever the run advises, so only a read past the cache (O_DIRECT)
 # shows what the file system holds.
-for row in "${played[@]}"; do
-    fault_fields "$row"
-    fault_plan testfs
+rewind_table
+while next_case; do
     [ "$plan" = DROPS ] || continue
-    model_name=$plan-$c_id.3d
     rm -f "$work/mapped"
     "$map_file" "$model_name" "$work/mapped" &
     mapper=$!
