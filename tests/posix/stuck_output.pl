@@ -2,16 +2,21 @@
 # A test helper: runs a command with standard output a pipe that nobody reads and that
 # will take only ROOM more bytes (a pipe of one page, filled up to that), waits until the
 # command (or the process it becomes, or its last descendant, as under strace) waits to
-# write to it (the kernel names the wait pipe_write, or anon_pipe_write), sends SIGTERM
-# there, and then writes what the command put in the pipe to OUT. Exits as a shell reports the command's end: its status, or 128 + its signal (137
-# when it had to be killed, not having ended on SIGTERM within 5 seconds); 124 when the
+# write to it (the kernel names the wait pipe_write, or anon_pipe_write), sends SIGNAL
+# there (TERM unless given; Wine turns INT into a console's Ctrl+C), and then writes what
+# the command put in the pipe to OUT. Exits as a shell reports the command's end: its status, or 128 + its signal (137
+# when it had to be killed, not having ended on the signal within 5 seconds); 124 when the
 # command did not come to wait on the pipe within 20 seconds.
-# usage: stuck_output.pl ROOM OUT COMMAND...
+# usage: stuck_output.pl [--signal NAME] ROOM OUT COMMAND...
 use strict;
 use warnings;
 use POSIX qw(:sys_wait_h);
 use Time::HiRes qw(sleep);
 
+my $signal = "TERM";
+if (@ARGV && $ARGV[0] eq "--signal") {
+    (undef, $signal) = splice(@ARGV, 0, 2);
+}
 my ($room, $out, @command) = @ARGV;
 my $page = 4096;
 my $F_SETPIPE_SZ = 1031;
@@ -50,7 +55,7 @@ for (1 .. 2000) {
         my $wchan = <$f> // "";
         close $f;
         if ($wchan =~ /pipe_write/) {
-            kill "TERM", $w;
+            kill $signal, $w;
             $waited = 1;
             last;
         }

@@ -149,6 +149,14 @@ while next_case; do
         wait "$runner"
         status=$?
         ;;
+    stdout-stuck)
+        # Standard output a pipe that will take no more than the messages before message
+        # 8; Ctrl+C once the run waits on it ends the run at once, the file whole.
+        want_output "$work/want.out"
+        (cd "$work/mnt" && exec perl "$tests_dir/posix/stuck_output.pl" --signal INT "$(stat -c %s "$work/want.out")" \
+            "$work/files/out" "$loader" "$tool" "$model_name") 2>/dev/null
+        status=$?
+        ;;
     interrupt:*)
         "$loader" ctrl_event.exe fcw.exe "${c_faults#interrupt:}" "$(windows_path "$work/started")" 2>/dev/null &
         helper=$!
