@@ -9,7 +9,7 @@
 #
 # LIST holds blocks:
 #   @ FILE SUITE...          the file and the suites that must catch it (platforms, as
-#                            cmake/platform-*.cmake names them); "= REASON" after them
+#                            tests/<name>/platform.txt names them); "= REASON" after them
 #                            marks an equivalent mutant, listed for the record and not run
 #   - TEXT                   the text to change, once in the file
 #   + TEXT                   what it becomes (nothing after "+" deletes it)
@@ -21,14 +21,12 @@ jobs=${FCW_MUTATE_JOBS:-$(( $(nproc) / 3 > 0 ? $(nproc) / 3 : 1 ))}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The suites: a platform's mutant workflows (cmake/platform-<name>.cmake), run from the
+# The suites: a platform's mutant workflows (tests/<name>/platform.txt), run from the
 # worker's copy of the sources.
-declarations=$(cmake -P "$top/cmake/platforms.cmake") || exit 1
-eval "$declarations"
+python3 "$top/scripts/platforms.py" check || exit 1
 suite_presets() {
-    [[ " ${fcw_platforms[*]} " == *" $1 "* ]] || return 0
-    local -n workflows=fcw_${1}_mutant_workflows
-    echo "${workflows[*]}"
+    python3 "$top/scripts/platforms.py" | grep -q -x -F -e "$1" || return 0
+    python3 "$top/scripts/platforms.py" "$1" mutant-workflows | tr '\n' ' '
 }
 
 # Split the list into one file a mutant: N.mutant holding FILE, SUITES, FROM, TO.
