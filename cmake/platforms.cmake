@@ -18,9 +18,12 @@
 #     MAKES_PROGRAM             fcw_platform_targets makes the program (and sets fcw_program),
 #                               not the C++ compiler
 #     DEFAULT                   the platform of a build that names none (one platform only)
-#     TOOLCHAIN <file>          its toolchain file, for a cross build
-#     COMPILE_OPTIONS <opt>...  options for all of its compiles (not the toolchain's flags,
-#                               which reach the link as well)
+#     TOOLCHAIN <file>          its toolchain file, for a build for another system; a build
+#                               for this machine needs none
+#     COMPILE_OPTIONS <opt>...  options for the compiles of its program (the core, its
+#                               services, its entry point), not of the tests' helpers or of
+#                               the unit tests (not the toolchain's flags either, which reach
+#                               the link as well)
 #     TIDY_ARGS <arg>...        what clang-tidy is told besides the compile command (the
 #                               target, or a warning about flags it does not know)
 #     TIDY_CXX_HEADERS          clang-tidy is also given the compiler's own C++ headers,
