@@ -13,8 +13,9 @@ fcw_platform(
   # The program is made by the rules of fcw_platform_targets, not by the C++ compiler.
   MAKES_PROGRAM
   TOOLCHAIN cmake/toolchain-dos.cmake
-  # clang does not know the --param that the start-up's check compile takes (see below).
-  TIDY_ARGS --extra-arg=-Wno-unused-command-line-argument)
+  # gcc's --param of the start-up's check compile (see below), which clang has no use
+  # for; a flag that clang does not know at all would be an error to clang-tidy.
+  TIDY_DROP --param=min-pagesize=0)
 
 # The release archive is a FreeDOS package, FCW.ZIP: the package's description in
 # APPINFO, the program in BIN, the documents in DOC\FCW (the manual as a Japanese DOS

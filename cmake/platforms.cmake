@@ -25,7 +25,9 @@
 #                               the unit tests (not the toolchain's flags either, which reach
 #                               the link as well)
 #     TIDY_ARGS <arg>...        what clang-tidy is told besides the compile command (the
-#                               target, or a warning about flags it does not know)
+#                               target, say)
+#     TIDY_DROP <flag>...       flags of its compiler that clang does not know, taken out of
+#                               the compile command clang-tidy reads (cmake/clang-tidy.py)
 #     TIDY_CXX_HEADERS          clang-tidy is also given the compiler's own C++ headers,
 #                               which clang does not find for a cross compiler
 #
@@ -56,7 +58,7 @@ set(fcw_version ${CMAKE_MATCH_1})
 
 set(fcw_platform_options DEFAULT WIDE_PASS MAKES_PROGRAM TIDY_CXX_HEADERS)
 set(fcw_platform_values MAIN TOOLCHAIN)
-set(fcw_platform_lists SOURCES ENCODINGS COMPILE_OPTIONS TIDY_ARGS)
+set(fcw_platform_lists SOURCES ENCODINGS COMPILE_OPTIONS TIDY_ARGS TIDY_DROP)
 
 # fcw_platform(...): sets fcw_platform_<key> (lower case) in the file that calls it.
 function(fcw_platform)

@@ -41,6 +41,19 @@ lint() {
 echo "declarations: scripts/platforms.py check"
 python3 scripts/platforms.py check || status=1
 
+# A platform's TIDY_DROP: a flag that only its compiler knows is an error to clang-tidy,
+# and cmake/clang-tidy.py takes it out of the compile command clang-tidy is given.
+echo "clang-tidy.py: a flag clang does not know taken out"
+echo 'int main() { return 0; }' >"$work/drop.cpp"
+tidy=(clang-tidy --quiet "$work/drop.cpp" -- g++ -fno-ipa-icf -c "$work/drop.cpp" -o "$work/drop.o")
+if "${tidy[@]}" >"$work/drop.log" 2>&1; then
+    echo "clang-tidy took -fno-ipa-icf: the check shows nothing"
+    status=1
+elif ! python3 cmake/clang-tidy.py --drop=-fno-ipa-icf -- "${tidy[@]}" >"$work/drop.log" 2>&1; then
+    cat "$work/drop.log"
+    status=1
+fi
+
 declared c_subset every c-subset
 c_subset=(model tool "${c_subset[@]}")
 for p in "${platforms[@]}"; do
