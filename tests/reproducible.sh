@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # The same commit built twice, from copies of the sources in two folders of different
-# names, at two different times, with SOURCE_DATE_EPOCH set as reproducible-builds.org
-# asks: every platform's release builds (fcw_release in cmake/platform-<name>.cmake) and
-# release archives must be the same bytes, and none may hold the path of its build. The
-# Debian packages are built as the README says, with SOURCE_DATE_EPOCH unset (dpkg takes
-# it from debian/changelog), and must be the same bytes too.
+# names, each with a space, an apostrophe and a non-ASCII letter in it (as a user's may
+# have), at two different times, with SOURCE_DATE_EPOCH set as reproducible-builds.org
+# asks: every platform's release builds (the [release] sections of
+# tests/<name>/platform.txt) and release archives must be the same bytes, and none may
+# hold the path of its build. The Debian packages, the .deb and its dbgsym, are built as
+# the README says, with SOURCE_DATE_EPOCH unset (dpkg takes it from debian/changelog),
+# and must be the same bytes too: in such a folder dpkg-buildflags gives no
+# -ffile-prefix-map, and the build's own options must keep the path out.
 # usage: reproducible.sh
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,8 +57,8 @@ build() {
         env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b) >"$1.log" 2>&1
 }
 
-first=$work/one/fcw
-second=$work/another-folder/sources-of-fcw
+first="$work/one's place ü/fcw"
+second="$work/another's folder é/sources of fcw"
 build "$first"
 check "first build" is "$?" 0
 sleep 2
