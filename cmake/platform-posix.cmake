@@ -9,8 +9,7 @@ fcw_platform(
   DEFAULT
   SOURCES platform/posix/services.cpp
   MAIN tool/main.cpp
-  ENCODINGS utf-8 shift_jis
-  WIDE_PASS)
+  ENCODINGS utf-8 shift_jis)
 
 # The release build: the one to use.
 fcw_release(release)

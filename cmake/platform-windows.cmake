@@ -7,7 +7,6 @@ fcw_platform(
   SOURCES platform/windows/services.cpp platform/windows/wide.cpp
   MAIN platform/windows/main.cpp
   ENCODINGS utf-8
-  WIDE_PASS
   TOOLCHAIN cmake/toolchain-windows.cmake
   # clang is told the target, and MinGW-w64's C++ headers, which it does not find itself.
   TIDY_ARGS --extra-arg=--target=x86_64-w64-mingw32

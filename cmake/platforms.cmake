@@ -56,7 +56,7 @@ if(NOT CMAKE_MATCH_1)
 endif()
 set(fcw_version ${CMAKE_MATCH_1})
 
-set(fcw_platform_options DEFAULT WIDE_PASS MAKES_PROGRAM TIDY_CXX_HEADERS)
+set(fcw_platform_options DEFAULT MAKES_PROGRAM TIDY_CXX_HEADERS)
 set(fcw_platform_values MAIN TOOLCHAIN)
 set(fcw_platform_lists SOURCES ENCODINGS COMPILE_OPTIONS TIDY_ARGS TIDY_DROP)
 
