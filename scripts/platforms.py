@@ -269,7 +269,7 @@ def check(declarations):
     for p in declarations.platforms:
         path = f"tests/{p.name}/platform.txt"
         releases = [r.preset for r in p.releases]
-        for preset in p.workflows + p.mutant_workflows + p.lint + releases:
+        for preset in dict.fromkeys(p.workflows + p.mutant_workflows + p.lint + releases):
             if preset not in presets:
                 problems.append(f"{path}: {preset}: CMakePresets.json has no such workflow preset")
         in_cmake = cmake_releases(top, p.name)
