@@ -31,13 +31,14 @@ a value may go on over indented lines, and a line starting with # is a comment.
   c-subset          folders of its sources in the subset of C and C++ (HACKING.md):
                     cppcheck leaves their C casts alone
   reuses            files of another platform's tests folder that its suites run, as
-                    <platform>/<file> (the check below finds every such use)
+                    <platform>/<file> ("check" refuses a use that is not declared)
 [release <preset>]
   needs             what this build's toolchain needs besides the platform's needs
   artefacts         what it leaves in build/<preset>/ that must be the same bytes from
                     one build to the next (the reproducible suite compares them)
-  archive           its release archive, made by the target "archive" (the name that
-                    cmake/archive.cmake gives it; {version} is the project's version)
+  archive           its release archive's file, made by the target "archive" (as the
+                    ARCHIVE of its fcw_release() names it; {version} is the project's
+                    version)
   takes             files its archive takes from another platform's release build, as
                     <platform>/<file>: made by a build of that platform inside this one
                     (<platform>-build/), which must give the same bytes
