@@ -2,8 +2,7 @@
 # Measures the release build and the static Linux build, and prints the lines of the
 # README's speed table, with where and when they were measured, ready to paste:
 #   - the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
-#     (medians of Google Benchmark repetitions, measured side by side in one run), and
-#     the plain pass the same way;
+#     (medians of Google Benchmark repetitions, measured side by side in one run);
 #   - the instructions a whole run on that file costs beyond an empty C program linked
 #     the same way, counted by callgrind (repeatable, unlike times), for each build;
 #   - a whole run on the sample cube, each build and an empty dynamically linked C
@@ -42,17 +41,14 @@ row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3" >>"$rows"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The record pass.
-"$build/bench/fcw_bench" --benchmark_filter='^BM_(memcpy|reverse_polygons|reverse_polygons_plain)$' \
+"$build/bench/fcw_bench" --benchmark_filter='^BM_(memcpy|reverse_polygons)$' \
     --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=csv \
     >"$work/bench.csv" 2>/dev/null
 bench_median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/bench.csv"; }
 copy=$(bench_median BM_memcpy)
 pass=$(bench_median BM_reverse_polygons)
-plain=$(bench_median BM_reverse_polygons_plain)
 row "the record pass over 48,000 bytes of S records, against \`memcpy\` of 48,000 bytes" \
     "$(awk -v p="$pass" -v c="$copy" 'BEGIN { printf "%.2f × (%.0f ns against %.0f ns)", p / c, p, c }')" "at most 3 ×"
-row "the plain pass (one record at a time), the same way" \
-    "$(awk -v p="$plain" -v c="$copy" 'BEGIN { printf "%.2f ×", p / c }')" "—"
 
 # A whole run, in instructions. The empty program is linked as fcw is: dynamically,
 # unless fcw is static.

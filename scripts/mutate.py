@@ -36,17 +36,15 @@ TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def platform_workflows(top):
     """Each platform's mutant workflows, {platform: [preset, ...]}, from the platforms'
-    declarations (cmake/platform-<name>.cmake), as `cmake -P cmake/platforms.cmake` prints
-    them: one bash array assignment a line, read here without a shell."""
-    run = subprocess.run(["cmake", "-P", "cmake/platforms.cmake"], cwd=top, capture_output=True, text=True)
-    if run.returncode != 0:
-        sys.exit(f"cmake/platforms.cmake: the declarations do not read\n{run.stderr}")
-    values = {}
-    for line in run.stdout.splitlines():
-        m = re.fullmatch(r"(\w+)=\((.*)\)", line)
-        if m:
-            values[m.group(1)] = shlex.split(m.group(2))
-    return {p: values.get(f"fcw_{p}_mutant_workflows", []) for p in values.get("fcw_platforms", [])}
+    declarations (tests/<name>/platform.txt, through scripts/platforms.py)."""
+    sys.path.insert(0, os.path.join(top, "scripts"))
+    import platforms  # pylint: disable=import-outside-toplevel
+
+    try:
+        declarations = platforms.read(top)
+    except platforms.DeclarationError as error:
+        sys.exit(f"the platforms' declarations do not read: {error}")
+    return {p.name: declarations.mutant_workflows(p.name) for p in declarations.platforms}
 
 
 class Mutant:
