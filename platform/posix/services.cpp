@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +134,7 @@ int open_folder_of(const char* name)
     char folder[256];
     unsigned end = 0;
     unsigned length = 0;
-    for (; name[length] != '\0' && length < sizeof folder - 1; ++length) {
+    for (; length < sizeof folder - 1 && name[length] != '\0'; ++length) {
         folder[length] = name[length];
         if (name[length] == '/') {
             end = length == 0 ? 1 : length;
@@ -274,9 +275,7 @@ bool pending(signal_set& set)
 }
 void fill(signal_set& set)
 {
-    for (unsigned char& b : set.bits) {
-        b = 0xFF;
-    }
+    memset(set.bits, 0xFF, sizeof set.bits);
 }
 bool has(const signal_set& set, int sig)
 {
@@ -348,9 +347,10 @@ extern "C" void note_stop(int sig)
             (void)sigaction(s, &plain, nullptr);
         }
     }
-    (void)raise(sig);
     set_mask(SIG_SETMASK, &mask_before_hold, nullptr);
-    _exit(128 + sig); // not reached: the signal ends the process first
+    (void)raise(sig);
+    // Not reached: the signal ends the process first.
+    _exit(128 + sig); // cppcheck-suppress unreachableCode
 }
 
 int console_fd = STDOUT_FILENO;
@@ -498,7 +498,7 @@ void interrupts_hold()
 {
     // Every signal that can wait does: SIGINT, SIGTERM, SIGHUP and SIGQUIT, the others
     // whose default is to end the process (SIGALRM, SIGUSR1, ...) and the real-time ones.
-    signal_set all;
+    signal_set all{};
     fill(all);
     set_mask(SIG_BLOCK, &all, &mask_before_hold);
 }
@@ -507,7 +507,7 @@ void interrupts_file_settled()
 {
     // Where no signal came while the file changed (all but always), the mask simply comes
     // back: a signal from here on acts at once, even on a write that waits for a reader.
-    signal_set came;
+    signal_set came{};
     if (!pending(came)) {
         fill(came);
     }

@@ -47,26 +47,26 @@
 namespace {
 
 struct plan {
-    bool read = false;
     char path[512] = {};
-    bool eintr = false;
+    char mark[512] = {};
     long short_io = 0;
     long stdout_short = 0;
     long space = -1;
-    int space_errno = ENOSPC;
     long broken = -1;
-    int broken_errno = EIO;
     long stores = -1;
-    int stores_errno = EIO;
     long drop_writes = 0;
-    bool no_read_back = false;
     long flush_fail = 0;
+    long slow_ms = 0;
+    long read_delay_ms = 0;
+    int space_errno = ENOSPC;
+    int broken_errno = EIO;
+    int stores_errno = EIO;
+    bool read = false;
+    bool eintr = false;
+    bool no_read_back = false;
     bool no_flush = false;
     bool close_fail = false;
     bool read_fail = false;
-    long slow_ms = 0;
-    long read_delay_ms = 0;
-    char mark[512] = {};
     bool no_flock = false;
     bool no_locks = false;
 };
