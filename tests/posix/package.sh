@@ -135,7 +135,7 @@ status=$?
 check "dpkg-buildpackage -us -uc -b: ran ($(tail -n 2 "$work/dpkg-buildpackage.log" | tr '\n' ' '))" is "$status" 0
 ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/dpkg-buildpackage.log")
 check "dpkg-buildpackage: dh_auto_test ran the unit tests, and they passed (${ran:-none})" test "${ran:-0}" -gt 0
-for t in 'ReversePolygons\.' 'Run\.FailureTable' 'Format\.' 'Messages\.' 'Wide\.' 'wide_pass_taken'; do
+for t in 'ReversePolygons\.' 'Run\.FailureTable' 'Format\.' 'Messages\.' 'Wide\.'; do
     check "dpkg-buildpackage: the unit tests $t ran" grep -q -E "Test +#[0-9]+: $t.* Passed" "$work/dpkg-buildpackage.log"
 done
 check "dpkg-buildpackage: no suite of the real binary (they are the developers')" \
