@@ -17,6 +17,7 @@ M8='%s バイト書き込みました.\n'
 M9='成功しました.\n'
 M10='ファイルを元に戻しました.\n'
 M11='エラー: ファイルを元に戻せませんでした.\n'
+M12='エラー : メモリが足りません.\n'
 
 # expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
 expect_output() {
