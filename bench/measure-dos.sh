@@ -52,6 +52,7 @@ for m in "${machines[@]}"; do
     session $m &
 done
 wait
+row=
 for m in "${machines[@]}"; do
     set -- $m
     if [ ! -e "$1/DONE.TXT" ] || [ "$(wc -l <"$1/TIMES.TXT")" != $((8 * runs)) ]; then
@@ -59,7 +60,9 @@ for m in "${machines[@]}"; do
         cat "$1/emulator.log"
         exit 1
     fi
-    tr -d '\r' <"$1/TIMES.TXT" | awk -v cpu="$1" -v c="$2" -v r="$runs" '
+    # The medians, in ms: between two CLOCKs, and the empty .COM, the cube and the
+    # 48,000 bytes less that.
+    read -r between empty cube big < <(tr -d '\r' <"$1/TIMES.TXT" | awk -v r="$runs" '
         function median(a, n,    i, j, t) {
             for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
             return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
@@ -70,11 +73,19 @@ for m in "${machines[@]}"; do
                 for (i = 1; i <= r; i++) { at = k * 2 * r + 2 * i - 1; d[i] = t[at + 1] - t[at] }
                 m[k] = median(d, r) / 1193.182
             }
-            empty = m[1] - m[0]; cube = m[2] - m[0]; big = m[3] - m[0]
-            if (m[0] <= 0 || empty < 0 || cube <= empty || big <= cube) {
-                printf "measure-dos.sh: impossible figures on the %s: between two CLOCKs %.3f ms, empty .COM %.3f, cube %.3f, 48,000 bytes %.3f\n", cpu, m[0], empty, cube, big
-                exit 1
-            }
-            printf "DOS run, %s at %d cycles/ms: 48,000 bytes %.0f ms, sample cube %.1f ms, empty .COM %.2f ms (DOSBox-X, emulated time, median of %d runs)\n", cpu, c, big, cube, empty, r
-        }'
+            printf "%.4f %.4f %.4f %.4f\n", m[0], m[1] - m[0], m[2] - m[0], m[3] - m[0]
+        }')
+    if ! awk -v n="$between" -v e="$empty" -v c="$cube" -v b="$big" 'BEGIN { exit !(n > 0 && e >= 0 && c > e && b > c) }'; then
+        echo "measure-dos.sh: impossible figures on the $1: between two CLOCKs $between ms, empty .COM $empty, cube $cube, 48,000 bytes $big"
+        exit 1
+    fi
+    awk -v cpu="$1" -v c="$2" -v r="$runs" -v e="$empty" -v k="$cube" -v b="$big" 'BEGIN {
+        printf "DOS run, %s at %d cycles/ms: 48,000 bytes %.0f ms, sample cube %.1f ms, empty .COM %.2f ms (DOSBox-X, emulated time, median of %d runs)\n", cpu, c, b, k, e, r
+    }'
+    row+=$(awk -v cpu="$1" -v c="$2" -v k="$cube" -v b="$big" 'BEGIN {
+        printf "%s%.0f and %.1f ms on a%s %s at %d cycles/ms", cpu == "8086" ? "" : ", ", b, k, cpu == "8086" ? "n" : "", cpu, c
+    }')
 done
+echo
+echo "The README's row of its speed table:"
+echo "| MS-DOS, a whole run in DOSBox-X at fixed cycles, by the emulated clock (\`bench/measure-dos.sh\`): on 48,000 bytes, and on the sample cube | $row | at most 450 and 60 ms on the 8086, 30 and 10 ms on the 386 |"
