@@ -119,6 +119,8 @@ OTHER    |              | OTHER.3d=sample+old | OTHER >> OUT.TXT | 0 | OUT.TXT: 
 NEWTIME  | dates        | NEWTIME.3d=sample+old TWIN.3D=sample | NEWTIME >> TWIN.3D | 0 | TWIN.3D: M1 - M4 NEWTIME.3d M5 60 M7 2 M8 60 M9 - | NEWTIME.3d=turned
 NEWSIZE  |              | NEWSIZE.3d=sample+old TWIN.3D=one+old | NEWSIZE >> TWIN.3D | 0 | TWIN.3D: M1 - M4 NEWSIZE.3d M5 60 M7 2 M8 60 M9 - | NEWSIZE.3d=turned
 DRIVE    |              | DRIVE.3d=sample+old TWIN.3D=sample+old | DRIVE >> D:/DRIVE/TWIN.3D | 0 | TWIN.3D: M1 - M4 DRIVE.3d M5 60 M7 2 M8 60 M9 - | DRIVE.3d=turned
+# A model that DOS tells too little of (5700h fails) is taken for standard output.
+UNTOLD   | fail=5700,1,6 err=ERR.TXT | UNTOLD.3d=sample | UNTOLD | 1 | ERR.TXT: M1 - M3 UNTOLD.3d | UNTOLD.3d=sample
 # Standard output a device (NUL): no file of the model's.
 DEVOUT   | err=ERR.TXT  | DEVOUT.3d=sample+old | DEVOUT > NUL | 0 | ERR.TXT:                  | DEVOUT.3d=turned
 HELDOUT  | hold=HELDOUT.3D | HELDOUT.3d=sample+old | HELDOUT >> OUT.TXT | 1 | OUT.TXT: M1 - M3 HELDOUT.3d | HELDOUT.3d=sample+old
