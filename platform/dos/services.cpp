@@ -117,6 +117,7 @@ int file_read(int handle, unsigned char* buffer, unsigned n)
 
 int file_rewind(int handle)
 {
+    // 4200h: to offset CX:DX = 0 from the start; the new offset comes back in DX:AX.
     return dos_call(0x4200, (uint16_t)handle, 0, 0) && (dos_answer.ax | dos_answer.dx) == 0 ? 0 : -1;
 }
 
@@ -190,8 +191,8 @@ enum { found_words = 22, found_look = 11 };
 // What look_at learnt of a handle.
 enum { not_a_disk_file, looked_at, not_told };
 
-// The drive of the file of handle (bits 0-5 of 4400h's answer), its size (4202h, its position saved by 4201h
-// and put back) and its date and time (5700h).
+// The drive of the file of handle (bits 0-5 of 4400h's answer), its size (4202h, from
+// its position, which 4201h tells and 4200h puts back) and its date and time (5700h).
 static int look_at(uint16_t handle, file_look look)
 {
     const uint16_t info = dos_device_info(handle);

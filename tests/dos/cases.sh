@@ -94,6 +94,9 @@ DOS2     | ver=2.10 fail=68,1+,1  | DOS2.3d=sample     | DOS2             | 0 | 
 # whose failing close counts.
 DUP      | ver=3.20 fail=68,1+,1  | DUP.3d=sample      | DUP              | 0 | M1 - M4 DUP.3d M5 60 M7 2 M8 60 M9 -      | DUP.3d=turned
 DUPCLOSE | ver=3.20 fail=3E,1,5   | DUPCLOSE.3d=sample | DUPCLOSE         | 1 | M1 - M4 DUPCLOSE.3d M5 60 M7 2 M8 60 M10 - | DUPCLOSE.3d=sample
+# The rewind before the write-back fails (the second 4200h on the model: the first puts
+# it back where it was after its size was asked): nothing is written.
+REWIND   | fail=4200,2,6          | REWIND.3d=sample   | REWIND           | 1 | M1 - M4 REWIND.3d M5 60 M7 2 M8 0         | REWIND.3d=sample
 # Critical errors, where the user at the shell's prompt would answer Ignore (a write that
 # looks done) or Abort (no messages): a write-protected floppy, a drive not ready once,
 # and during the read.
