@@ -11,7 +11,8 @@ typedef struct dos_regs {
 } dos_regs;
 
 // One INT 21h call with these AX, BX, CX and DX; DOS's AX, BX, CX and DX come back in
-// dos_answer. True when DOS reports success (carry clear).
+// dos_answer (entry.asm's, before the stack, so that a refusal for too little memory may
+// make calls too). True when DOS reports success (carry clear).
 bool dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
 extern dos_regs dos_answer;
 

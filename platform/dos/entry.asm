@@ -18,12 +18,14 @@ extern _dos_start
 ; ld86's symbol for the end of the storage behind the file (DOS loads only the file).
 extern __end
 
-; The stack: the first storage behind the file (ld86 lays out the common storage in the
-; order of the objects, and this one is linked first), so that it lies within the memory
-; DOS gave whenever the program's file and a stack do. It is the room the deepest call
-; takes (the formatter's 512-byte buffer under the services and INT 21h), with what the
-; interrupts of the machine and of a resident program push on top of it.
+; The first storage behind the file (ld86 lays out the common storage in the order of the
+; objects and of their declarations, and this object is linked first): the registers of
+; DOS's last answer, then the stack, so that both lie within the memory DOS gave whenever
+; the program's file and a stack do, and a refusal can be printed. The stack is the room
+; the deepest call takes (the formatter's 512-byte buffer under the services and INT 21h),
+; with what the interrupts of the machine and of a resident program push on top of it.
 %define stack_size 1024
+common _dos_answer 8
 common stack_area stack_size
 
 ; DX = the paragraphs that hold offsets 0 to %1 - 1 (%1 up to 10000h, the 15 added
@@ -71,7 +73,6 @@ _main:
 ; bool dos_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx), the answer in
 ; dos_answer
 global _dos_call
-extern _dos_answer
 _dos_call:
     push bp
     mov bp, sp

@@ -4,8 +4,6 @@
 
 #include "dos.h"
 
-dos_regs dos_answer;
-
 // DOS version, major * 256 + minor, as function 30h reports it.
 static uint16_t dos_version;
 

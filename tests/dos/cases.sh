@@ -235,8 +235,8 @@ dos_low() {
 # dos_prepare: the cases' folders and files, HOOK.COM, LOW.COM, CASES.BAT and RUN.BAT, in
 # the current folder.
 dos_prepare() {
-    local entry here=$PWD dir word appended= command
-    local -a batch=("@ECHO OFF" "C:\\HOOK") made=() words lines
+    local entry here=$PWD dir word appended= command low_cases=0
+    local -a batch=("@ECHO OFF" "C:\\HOOK") made=() words lines after
     dos_dirs=()
     cp "$hook_com" HOOK.COM
     cp "$low_com" LOW.COM
@@ -245,7 +245,7 @@ dos_prepare() {
         dos_fields "$entry"
         mkdir -p "$c_id" && cd "$c_id" || exit 1
         dos_plan=
-        lines=()
+        lines=() after=("IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
         read -r -a words <<<"$plan"
         for word in "${words[@]}"; do
             if [ "$word" = dates ]; then
@@ -253,8 +253,15 @@ dos_prepare() {
             elif [[ $word == low=* ]]; then
                 dos_low "${word#low=}"
                 lines+=("C:\\LOW $low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
-                # (LOW 0 gives the memory back: there is no size to check then.)
-                [ "$low" = 0 ] || lines+=("C:\\LOW =$low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
+                # (LOW 0 gives the memory back: there is no size to check then.) After
+                # the run, LOW ! checks that FCW.COM wrote nothing beyond its memory,
+                # before the status, which the batch keeps by where it jumps.
+                if [ "$low" != 0 ]; then
+                    low_cases=$((low_cases + 1))
+                    lines+=("C:\\LOW =$low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
+                    after=("IF ERRORLEVEL 1 GOTO F$low_cases" "C:\\LOW !" "ECHO @@STATUS 0" "GOTO E$low_cases"
+                           ":F$low_cases" "C:\\LOW !" "ECHO @@STATUS 1" ":E$low_cases")
+                fi
             else
                 dos_plan+=${dos_plan:+ }$word
             fi
@@ -269,10 +276,11 @@ dos_prepare() {
         command="C:\\FCW $tail"
         [[ $tail == *'>'* ]] || command+=$appended
         lines=("ECHO @@CASE $c_id" "CD \\$c_id" "${lines[@]}" "C:\\HOOK $dos_plan" "IF ERRORLEVEL 1 ECHO @@HOOK FAILED"
-               "$command" "IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0" "CD \\")
+               "$command" "${after[@]}" "CD \\")
         for command in "${lines[@]}"; do
             # (FCW's own line has had its redirection already.)
-            [[ $command == "C:\\FCW "* || $command == "CD "* ]] || command+=$appended
+            [[ $command == "C:\\FCW "* || $command == "CD "* || $command == *GOTO* || $command == :* ]] ||
+                command+=$appended
             batch+=("$command")
         done
     done

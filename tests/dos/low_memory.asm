@@ -5,6 +5,12 @@
 ;             prefix on; P 0 gives the memory back
 ;   LOW =P    exits with status 0 when this run has P paragraphs, else says so and exits
 ;             with 1 (a check that LOW P did what it says)
+;   LOW !     exits with status 0 when the memory LOW P took, up to the end of the 64 KB
+;             a .COM program at this one's place reaches, holds what LOW P left there,
+;             else says so and exits with 1: the program between wrote beyond the memory
+;             DOS gave it. (But for the top 256 bytes of those 64 KB: DOSBox starts a
+;             .COM program with SP at FFFEh and a word pushed there, whatever memory it
+;             gave, and an interrupt before the program moves its stack pushes more.)
 ;
 ; DOS loads the next program where this one is: its copy of the environment, which holds
 ; the program's name, where this one's is (so the next program must be named with three
@@ -30,6 +36,8 @@ start:
     je .blank
     cmp al, '='
     je check
+    cmp al, '!'
+    je untouched
     dec si
     call decimal
     jc refuse
@@ -87,6 +95,32 @@ start:
     inc dx
     cmp ax, dx
     jne refuse
+    ; The block's first 64 KB from this program's segment on: the mark, then FILL.
+    mov bx, ax
+    call fill_end
+    jbe .marked
+    sub dx, bx
+.fill:
+    mov es, bx
+    mov cx, dx
+    cmp cx, 800h
+    jbe .part
+    mov cx, 800h
+.part:
+    sub dx, cx
+    add bx, cx
+    shl cx, 1
+    shl cx, 1
+    shl cx, 1
+    mov ax, FILL * 101h
+    xor di, di
+    rep stosw
+    test dx, dx
+    jnz .fill
+.marked:
+    mov ax, cs
+    add ax, bp
+    inc ax
     mov es, ax
     xor di, di
     mov si, mark
@@ -109,6 +143,71 @@ check:
     je done
     mov dx, other_size
     jmp say
+
+; LOW !: the block at the end of this program's, from the mark on.
+untouched:
+    mov bx, [2]
+    mov es, bx
+    cmp word [es:1], 8
+    jne .written
+    inc bx
+    mov es, bx
+    mov si, mark
+    xor di, di
+    mov cx, mark_size
+    repe cmpsb
+    jne .written
+    call fill_end
+    jbe done
+    mov ax, bx
+    sub dx, ax
+    mov di, mark_size
+.block:
+    mov es, ax
+    mov cx, dx
+    cmp cx, 800h
+    jbe .part
+    mov cx, 800h
+.part:
+    sub dx, cx
+    add ax, cx
+    push ax
+    shl cx, 1
+    shl cx, 1
+    shl cx, 1
+    shl cx, 1
+    sub cx, di
+    mov al, FILL
+    repe scasb
+    pop ax
+    jne .written
+    xor di, di
+    test dx, dx
+    jnz .block
+    jmp done
+.written:
+    mov dx, written
+    jmp say
+
+; DX: where the filled part of the block at segment BX ends, 256 bytes before the end of
+; the 64 KB from this program's segment on, or the end of the block, whichever is first;
+; flags of DX - BX.
+fill_end:
+    push es
+    dec bx
+    mov es, bx
+    mov dx, [es:3]
+    inc bx
+    add dx, bx
+    mov ax, cs
+    add ax, 1000h - 10h
+    cmp dx, ax
+    jbe .end
+    mov dx, ax
+.end:
+    pop es
+    cmp dx, bx
+    ret
 
 refuse:
     mov dx, cannot
@@ -142,8 +241,10 @@ decimal:
     stc
     ret
 
+FILL       equ 55h
 mark       db 'LOW.COM memory'
 mark_size  equ $ - mark
+written    db 'LOW: the memory beyond was written', 13, 10, '$'
 cannot     db 'LOW: cannot leave that', 13, 10, '$'
 other_size db 'LOW: this run has another size', 13, 10, '$'
 
