@@ -7,6 +7,12 @@
 // DOS version, major * 256 + minor, as function 30h reports it.
 static uint16_t dos_version;
 
+// A call that takes AX and BX only (a handle, mostly): CX and DX 0.
+static bool call_ax_bx(uint16_t ax, uint16_t bx)
+{
+    return dos_call(ax, bx, 0, 0);
+}
+
 // Read (3Fh) or write (40h) of n bytes at p. A request is at most 32,767 bytes, so that
 // its count is an int; the tool's loops ask again for the rest.
 static int dos_transfer(uint16_t function, int handle, const void* p, unsigned n)
@@ -52,7 +58,7 @@ static bool is_device_name(const char* name)
 
 uint16_t dos_device_info(uint16_t handle)
 {
-    return dos_call(0x4400, handle, 0, 0) ? dos_answer.dx : 0x80;
+    return call_ax_bx(0x4400, handle) ? dos_answer.dx : 0x80;
 }
 
 bool console_crlf(void)
@@ -73,7 +79,7 @@ bool file_names_case_sensitive(void)
 
 void platform_start(void)
 {
-    dos_call(0x3000, 0, 0, 0);
+    call_ax_bx(0x3000, 0);
     dos_version = (uint16_t)(dos_answer.ax << 8 | dos_answer.ax >> 8);
     // DOS's own handler asks "Abort, Retry, Ignore, Fail?": Ignore makes a failed write
     // look done, Abort ends the run with none of its messages. For the whole run INT 24h
@@ -116,7 +122,7 @@ int file_read(int handle, unsigned char* buffer, unsigned n)
 int file_rewind(int handle)
 {
     // 4200h: to offset CX:DX = 0 from the start; the new offset comes back in DX:AX.
-    return dos_call(0x4200, (uint16_t)handle, 0, 0) && (dos_answer.ax | dos_answer.dx) == 0 ? 0 : -1;
+    return call_ax_bx(0x4200, (uint16_t)handle) && (dos_answer.ax | dos_answer.dx) == 0 ? 0 : -1;
 }
 
 int file_write(int handle, const unsigned char* buffer, unsigned n)
@@ -129,10 +135,10 @@ int file_flush(int handle)
 {
     if (dos_version >= 0x31E) {
         // 68h: commit file, DOS 3.30 and later.
-        return dos_call(0x6800, (uint16_t)handle, 0, 0) ? 0 : -1;
+        return call_ax_bx(0x6800, (uint16_t)handle) ? 0 : -1;
     }
     // Earlier: closing a duplicate of the handle writes the file's buffers out.
-    return dos_call(0x4500, (uint16_t)handle, 0, 0) ? file_close((int)dos_answer.ax) : -1;
+    return call_ax_bx(0x4500, (uint16_t)handle) ? file_close((int)dos_answer.ax) : -1;
 }
 
 // DOS checks every write itself where the user asks for it (VERIFY ON); reading the
@@ -151,7 +157,7 @@ int file_reopen(int handle, const char* name)
 
 int file_close(int handle)
 {
-    return dos_call(0x3E00, (uint16_t)handle, 0, 0) ? 0 : -1;
+    return call_ax_bx(0x3E00, (uint16_t)handle) ? 0 : -1;
 }
 
 // From the hold on, INT 23h is the tool's own handler (see dos.h). DOS puts its own
@@ -200,17 +206,17 @@ static int look_at(uint16_t handle, file_look look)
         return not_a_disk_file;
     }
     look[look_drive] = info & 0x3F;
-    if (!dos_call(0x4201, handle, 0, 0)) {
+    if (!call_ax_bx(0x4201, handle)) {
         return not_told;
     }
     high = dos_answer.dx;
     low = dos_answer.ax;
-    if (!dos_call(0x4202, handle, 0, 0)) {
+    if (!call_ax_bx(0x4202, handle)) {
         return not_told;
     }
     look[look_size] = dos_answer.ax;
     look[look_size_high] = dos_answer.dx;
-    if (!dos_call(0x4200, handle, high, low) || !dos_call(0x5700, handle, 0, 0)) {
+    if (!dos_call(0x4200, handle, high, low) || !call_ax_bx(0x5700, handle)) {
         return not_told;
     }
     look[look_time] = dos_answer.cx;
@@ -249,7 +255,7 @@ static bool may_be_model(uint16_t standard, int handle, const char* name)
     }
     // 1Ah: the finds answer into found (by default DOS writes over the command tail).
     dos_call(0x1A00, 0, 0, near_ptr(found));
-    for (more = dos_call(0x4E00, 0, 0, near_ptr(name)); more; more = dos_call(0x4F00, 0, 0, 0)) {
+    for (more = dos_call(0x4E00, 0, 0, near_ptr(name)); more; more = call_ax_bx(0x4F00, 0)) {
         if (same_look(out, found + found_look, look_drive)) {
             return true;
         }
