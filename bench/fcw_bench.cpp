@@ -46,12 +46,6 @@ void BM_reverse_polygons(benchmark::State& state)
     run_pass<reverse_polygons>(state);
 }
 
-void BM_reverse_polygons_plain(benchmark::State& state)
-{
-    fill(all_s, 1);
-    run_pass<reverse_polygons_plain>(state);
-}
-
 void BM_reverse_polygons_mixed(benchmark::State& state)
 {
     fill(mixed, 7);
@@ -80,7 +74,6 @@ void BM_memcpy(benchmark::State& state)
 
 BENCHMARK(BM_memcpy);
 BENCHMARK(BM_reverse_polygons);
-BENCHMARK(BM_reverse_polygons_plain);
 BENCHMARK(BM_reverse_polygons_mixed);
 BENCHMARK(BM_reverse_polygons_corrupt);
 

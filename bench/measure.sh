@@ -2,8 +2,7 @@
 # Measures the release build and the static Linux build, and prints the lines of the
 # README's speed table, with where and when they were measured, ready to paste:
 #   - the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
-#     (medians of Google Benchmark repetitions, measured side by side in one run), and
-#     the plain pass the same way;
+#     (medians of Google Benchmark repetitions, measured side by side in one run);
 #   - the instructions a whole run on that file costs beyond an empty C program linked
 #     the same way, counted by callgrind (repeatable, unlike times), for each build;
 #   - a whole run on the sample cube, each build and an empty dynamically linked C
@@ -42,17 +41,14 @@ row() { printf '| %s | %s | %s |\n' "$1" "$2" "$3" >>"$rows"; }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The record pass.
-"$build/bench/fcw_bench" --benchmark_filter='^BM_(memcpy|reverse_polygons|reverse_polygons_plain)$' \
+"$build/bench/fcw_bench" --benchmark_filter='^BM_(memcpy|reverse_polygons)$' \
     --benchmark_repetitions=9 --benchmark_report_aggregates_only=true --benchmark_format=csv \
     >"$work/bench.csv" 2>/dev/null
 bench_median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/bench.csv"; }
 copy=$(bench_median BM_memcpy)
 pass=$(bench_median BM_reverse_polygons)
-plain=$(bench_median BM_reverse_polygons_plain)
 row "the record pass over 48,000 bytes of S records, against \`memcpy\` of 48,000 bytes" \
     "$(awk -v p="$pass" -v c="$copy" 'BEGIN { printf "%.2f × (%.0f ns against %.0f ns)", p / c, p, c }')" "at most 3 ×"
-row "the plain pass (one record at a time), the same way" \
-    "$(awk -v p="$plain" -v c="$copy" 'BEGIN { printf "%.2f ×", p / c }')" "—"
 
 # A whole run, in instructions. The empty program is linked as fcw is: dynamically,
 # unless fcw is static.
@@ -83,9 +79,10 @@ row "the same, the static build (\`linux\`: musl, linked statically), beyond an 
        'BEGIN { printf "%d (%d against %d); the whole run %.2f × the dynamic build'"'"'s", r - e, r, e, r / d }')" "—"
 
 # A whole run, timed as a shell starts it: the sample cube, the empty (dynamically
-# linked) C program, the release build and the static build each started in turn with
-# posix_spawn, 300 rounds, the medians of the rounds' ratios (spawn_time prints each
-# program's ratio to every other). In memory first, where the flush costs nothing and
+# linked) C program, the release build, the static build and an empty C program linked
+# as the static build is (its start and exit: the floor of any run of it) each started
+# in turn with posix_spawn, 300 rounds, the medians of the rounds' ratios (spawn_time
+# prints each program's ratio to every other). In memory first, where the flush costs nothing and
 # the runs are the processes alone; then on the build folder's file system.
 cc -O2 "$top/bench/spawn_time.c" -o "$work/spawn_time"
 memory=$(mktemp -d /dev/shm/fcw-measure.XXXXXX 2>/dev/null || mktemp -d)
@@ -97,8 +94,8 @@ spawn_in() {
     mkdir -p "$1/static"
     cp "$top/examples/cube.3d" "$1/CUBE.3d"
     cp "$top/examples/cube.3d" "$1/static/CUBE.3d"
-    (cd "$1" && "$work/spawn_time" 300 "$work/empty" -- "$build/fcw" CUBE.3d -- "$static_build/fcw" static/CUBE.3d) \
-        >"$1/spawn"
+    (cd "$1" && "$work/spawn_time" 300 "$work/empty" -- "$build/fcw" CUBE.3d -- "$static_build/fcw" static/CUBE.3d \
+        -- "$work/empty-static") >"$1/spawn"
 }
 spawn_in "$memory"
 spawn_in "$on_disk"
@@ -113,6 +110,8 @@ row "a whole run on the sample cube in memory (tmpfs, where the flush costs noth
 row "the static build (\`linux\`) in the same run: against the empty C program, and against the dynamic build (\`release\`)" \
     "$(awk 'NR == 3 { printf "%.2f × (%.0f µs); %.2f × the dynamic build", $3, $2, $4 }' "$memory/spawn")" \
     "at most 0.45 × the empty C program"
+row "the static build against an empty C program linked as it is (musl, static: its start and exit alone, the floor of any run), in the same run" \
+    "$(awk 'NR == 4 { e = $2 } NR == 3 { s = $2; r = $6 } END { printf "%.2f × (%.0f µs against %.0f µs)", r, s, e }' "$memory/spawn")" "—"
 row "the same on the build folder's file system ($disk_fs), where each run's flush to storage is part of it" \
     "$(awk 'NR == 1 { e = $2 } NR == 2 { d = $3; dt = $2 }
             NR == 3 { printf "the dynamic build %.2f × (%.0f µs against %.0f µs), the static %.2f × (%.0f µs), %.2f × the dynamic build", d, dt, e, $3, $2, $4 }' \

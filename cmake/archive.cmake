@@ -8,6 +8,10 @@
 # made by a build of that platform inside this one (<platform>-build/, see
 # cmake/sub-build.cmake). A name may hold folders (BIN/FCW.COM). Texts get CR LF line
 # ends, and @FCW_VERSION@ and @FCW_DATE@ in them the version and the release date.
+# An fcw-<version>-<label> archive holds its entries in a folder of that name, so that
+# unpacking it makes one folder, as users expect; a name in capitals (a FreeDOS
+# package, whose installers take its APPINFO/, BIN/ and DOC/ at the top) holds them as
+# they are named.
 # Entries carry the release time (see the top CMakeLists.txt) and nothing of the machine
 # that made them (cmake -E tar would store the files' access and change times): an
 # executable is stored as mode 0755, any other file as 0644, so the archive's bytes
@@ -18,6 +22,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/sub-build.cmake)
 function(fcw_archive name)
   string(REGEX REPLACE "\\.(zip|ZIP|tar\\.gz)$" "" stem ${name})
   set(stage ${PROJECT_BINARY_DIR}/${stem})
+  set(top ${stem}/)
+  if(name MATCHES "^[A-Z0-9_]+\\.ZIP$")
+    set(top "")
+  endif()
   set(commands COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage} COMMAND ${CMAKE_COMMAND} -E make_directory ${stage})
   set(names)
   set(depends)
@@ -28,7 +36,7 @@ function(fcw_archive name)
     endif()
     set(kind ${CMAKE_MATCH_1})
     set(from ${CMAKE_MATCH_2})
-    set(to ${CMAKE_MATCH_3})
+    set(to ${top}${CMAKE_MATCH_3})
     list(APPEND names ${to})
     get_filename_component(folder ${to} DIRECTORY)
     if(folder)

@@ -4,7 +4,7 @@
 # cmake/bcc.cmake). Shift_JIS messages, as on a Japanese DOS. The host's g++ compiles the
 # same sources as C++ besides, to check them (with every warning in the ci-dos build: bcc
 # takes no such flags); nothing of that goes into FCW.COM. (What each keyword means:
-# cmake/platforms.cmake.)
+# cmake/platforms.cmake; what the scripts need of it: tests/dos/platform.txt.)
 fcw_platform(
   SOURCES platform/dos/services.cpp
   # dos_start, which entry.asm calls, calls fcw_main: there is no main.
@@ -13,24 +13,15 @@ fcw_platform(
   # The program is made by the rules of fcw_platform_targets, not by the C++ compiler.
   MAKES_PROGRAM
   TOOLCHAIN cmake/toolchain-dos.cmake
-  NEEDS cmake:cmake g++:g++ bcc:bcc bin86:ld86 nasm:nasm
-  # The code's check (objdump), DOSBox, DOSBox-X from npm, and Info-ZIP's unzip for the
-  # package.
-  TEST_NEEDS binutils:objdump perl:perl dosbox:dosbox nodejs:node npm:npm unzip:unzip
-  WORKFLOWS ci-dos
-  # Figures only: printed for the reader, never compared with a limit here.
-  FIGURES bash bench/measure-dos.sh build/ci-dos/FCW.COM build/ci-dos/npm-dos
-  # clang does not know the --param that the start-up's check compile takes (see below).
-  TIDY_ARGS --extra-arg=-Wno-unused-command-line-argument
-  # bcc compiles its sources, and the freestanding headers, as C.
-  C_SUBSET platform/dos platform/freestanding)
+  # gcc's --param of the start-up's check compile (see below), which clang has no use
+  # for; a flag that clang does not know at all would be an error to clang-tidy.
+  TIDY_DROP --param=min-pagesize=0)
 
 # The release archive is a FreeDOS package, FCW.ZIP: the package's description in
 # APPINFO, the program in BIN, the documents in DOC\FCW (the manual as a Japanese DOS
 # reads it, and the web page, for a machine with a browser beside the DOS one); 8.3
 # names, deflated, as FDINST and FDNPKG install it or any unzip unpacks it onto C:\.
 fcw_release(dos
-  ARTEFACTS FCW.COM
   ARCHIVE FCW.ZIP TEXT:doc/FCW.LSM=APPINFO/FCW.LSM FILE:FCW.COM=BIN/FCW.COM TEXT932:doc/FCW.TXT=DOC/FCW/FCW.TXT
           TEXT:LICENSE=DOC/FCW/LICENSE.TXT BUILD:web/fcw.html=DOC/FCW/FCW.HTM)
 

@@ -3,48 +3,26 @@
 # and documents. The Debian package is made from debian/ by dpkg-buildpackage, which
 # builds this same platform, dynamically linked as Debian wants. Built another way for
 # release, it is the static Linux build "linux": linked with musl, one binary that runs
-# on any x86-64 Linux. (What each keyword means: cmake/platforms.cmake.)
+# on any x86-64 Linux. (What each keyword means: cmake/platforms.cmake; what the
+# scripts need of it: tests/posix/platform.txt.)
 fcw_platform(
   DEFAULT
   SOURCES platform/posix/services.cpp
   MAIN tool/main.cpp
-  ENCODINGS utf-8 shift_jis
-  WIDE_PASS
-  NEEDS cmake:cmake g++:g++
-  # GoogleTest and Google Benchmark; clang for ci-clang; iconv, setpriv, readelf, perl
-  # and valgrind for the end-to-end suites; qemu-user for the model tests on processors
-  # without AVX2; the test file system that stands in for a network drive, and a real
-  # FUSE one (FAT images) whose writes go missing; strace, which injects the faults into
-  # the static build (no preloaded library reaches it).
-  TEST_NEEDS clang:clang++ libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
-             libc-bin:iconv util-linux:setpriv binutils:readelf perl:perl valgrind:valgrind qemu-user:qemu-x86_64
-             pkg-config:pkg-config fuse3:fusermount3 libfuse3-dev:/usr/include/fuse3/fuse.h fusefat:fusefat
-             dosfstools:/usr/sbin/mkfs.fat strace:strace
-  WORKFLOWS ci-release ci-shift-jis ci-clang dev asan ci-linux
-  # Figures only: printed for the reader, never compared with a limit here.
-  FIGURES bash bench/measure.sh build/ci-release build/ci-linux
-  MUTANT_WORKFLOWS ci-release ci-shift-jis ci-linux
-  # The README's install steps, the man page and the .deb.
-  PACKAGE_CHECK bash tests/posix/package.sh build/release
-  PACKAGE_NEEDS man-db:man dpkg:dpkg-deb dpkg-dev:dpkg-shlibdeps debhelper:dh lintian:lintian git:git
-                util-linux:unshare
-  # lint-posix, the developer build with clang-tidy: the unit tests, the benchmarks and
-  # the suites' helpers too.
-  LINT_NEEDS libgtest-dev:/usr/include/gtest/gtest.h libbenchmark-dev:/usr/include/benchmark/benchmark.h
-             pkg-config:pkg-config libfuse3-dev:/usr/include/fuse3/fuse.h)
+  ENCODINGS utf-8 shift_jis)
 
 # The release build: the one to use.
-fcw_release(release ARTEFACTS fcw)
+fcw_release(release)
 
 # The static Linux build: fcw linked statically with musl's C library (and no C++
 # library), stripped: one file of about 26 KB with no dynamic section, for any x86-64
-# Linux, an old distribution or a container FROM scratch. Its archive's texts keep their
-# line feeds.
+# Linux, an old distribution or a container FROM scratch. Its archive unpacks into a
+# folder of its own, with the sample model beside the binary; its texts keep their line
+# feeds.
 fcw_release(linux
   TOOLCHAIN cmake/toolchain-linux.cmake
-  NEEDS musl-tools:musl-gcc gcc:gcc
-  ARTEFACTS fcw
-  ARCHIVE linux-x86_64.tar.gz TARGET:fcw=fcw SOURCE:doc/fcw.1=fcw.1 SOURCE:README.md=README.md SOURCE:LICENSE=LICENSE)
+  ARCHIVE linux-x86_64.tar.gz TARGET:fcw=fcw SOURCE:doc/fcw.1=fcw.1 SOURCE:README.md=README.md SOURCE:LICENSE=LICENSE
+          SOURCE:examples/cube.3d=cube.3d)
 
 macro(fcw_platform_targets)
   # debhelper installs and compresses the man page and the documents of the package in

@@ -2,7 +2,7 @@
 # the user chooses, locally (nothing is uploaded). The tool is a WebAssembly module (see
 # cmake/toolchain-web.cmake) embedded in the page; its file services work on one file
 # held in memory, and its messages are UTF-8. (What each keyword means:
-# cmake/platforms.cmake.)
+# cmake/platforms.cmake; what the scripts need of it: tests/web/platform.txt.)
 fcw_platform(
   SOURCES platform/web/services.cpp platform/freestanding/runtime.cpp
   MAIN platform/web/module.cpp
@@ -10,16 +10,9 @@ fcw_platform(
   TOOLCHAIN cmake/toolchain-web.cmake
   # No C or C++ library: the freestanding headers stand in for the few it uses. Only
   # what the page calls is seen from outside the module.
-  COMPILE_OPTIONS -ffreestanding -fvisibility=hidden -nostdinc++ -isystem ${fcw_top}/platform/freestanding/include
-  NEEDS cmake:cmake clang:clang++ lld-14:wasm-ld llvm-14:llvm-ar-14
-  # The POSIX build to compare with (the host's g++), Chromium and puppeteer-core from
-  # npm, and a Japanese font, so that the page's screenshots show its text.
-  TEST_NEEDS g++:g++ chromium:chromium nodejs:node npm:npm
-             fonts-ipafont-gothic:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-  WORKFLOWS ci-web)
+  COMPILE_OPTIONS -ffreestanding -fvisibility=hidden -nostdinc++ -isystem ${fcw_top}/platform/freestanding/include)
 
 fcw_release(web
-  ARTEFACTS fcw.html
   ARCHIVE web.zip FILE:fcw.html=fcw.html TEXT:LICENSE=LICENSE.txt)
 
 macro(fcw_platform_targets)

@@ -1,28 +1,19 @@
 # Windows x64: fcw.exe, cross-compiled with MinGW-w64 and linked statically (see
 # cmake/toolchain-windows.cmake). Its entry point takes the arguments in UTF-16; the
 # messages are kept in UTF-8 and shown as UTF-16 on a console, in code page 932 in a file
-# or pipe. (What each keyword means: cmake/platforms.cmake.)
+# or pipe. (What each keyword means: cmake/platforms.cmake; what the scripts need of it:
+# tests/windows/platform.txt.)
 fcw_platform(
   SOURCES platform/windows/services.cpp platform/windows/wide.cpp
   MAIN platform/windows/main.cpp
   ENCODINGS utf-8
-  WIDE_PASS
   TOOLCHAIN cmake/toolchain-windows.cmake
-  NEEDS cmake:cmake g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix
-  # Wine, script(1) for a console, the Japanese locale, the test drive on FUSE (the
-  # POSIX suite's test file system, built with the host's g++), and MinGW-w64's objdump,
-  # which looks into the archive's fcw.exe.
-  TEST_NEEDS g++:g++ binutils-mingw-w64-x86-64:x86_64-w64-mingw32-objdump wine64:/usr/lib/wine/wine64 bsdutils:script perl:perl locales:/usr/share/i18n/locales/ja_JP
-             pkg-config:pkg-config fuse3:fusermount3 libfuse3-dev:/usr/include/fuse3/fuse.h fusefat:fusefat
-             dosfstools:/usr/sbin/mkfs.fat
-  WORKFLOWS ci-windows
   # clang is told the target, and MinGW-w64's C++ headers, which it does not find itself.
   TIDY_ARGS --extra-arg=--target=x86_64-w64-mingw32
   TIDY_CXX_HEADERS)
 
 # The release archive, with the web page beside the tool.
 fcw_release(windows
-  ARTEFACTS fcw.exe
   ARCHIVE windows.zip TARGET:fcw=fcw.exe TEXT:doc/README-windows.txt=README.txt TEXT:LICENSE=LICENSE.txt
           BUILD:web/fcw.html=fcw.html)
 

@@ -1,6 +1,5 @@
-// Any bytes as an image: the pass (wide where the processor allows) and the plain pass
-// must both give what the file format says, and twice over a sound image gives back the
-// input.
+// Any bytes as an image: the pass must give what the file format says (no count for a
+// corrupt image), and twice over a sound image gives back the input.
 
 #include <cstdlib>
 
@@ -25,20 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool corrupt = bad < n / 12u;
     const bytes want = turned_over(image, bad);
 
-    bytes fast = image;
-    bytes plain = image;
-    const reverse_result a = reverse_polygons(fast.data(), n);
-    const reverse_result b = reverse_polygons_plain(plain.data(), n);
-    if (a.corrupt != corrupt || b.corrupt != corrupt || fast != want || plain != want) {
+    bytes out = image;
+    const reverse_result result = reverse_polygons(out.data(), n);
+    const unsigned polygons = corrupt ? 0 : polygon_count(image, bad);
+    if (result.corrupt != corrupt || out != want || result.polygons != polygons) {
         std::abort();
     }
-    if (!corrupt) {
-        if (a.polygons != polygon_count(image, bad) || b.polygons != a.polygons) {
-            std::abort();
-        }
-        if (reverse_polygons(fast.data(), n).corrupt || fast != image) {
-            std::abort();
-        }
+    if (!corrupt && (reverse_polygons(out.data(), n).corrupt || out != image)) {
+        std::abort();
     }
     return 0;
 }

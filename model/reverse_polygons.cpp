@@ -1,9 +1,6 @@
 #include "reverse_polygons.h"
 
 #include "model_record.h"
-#if defined(FCW_WIDE_PASS)
-#include "wide_pass.h"
-#endif
 
 // The 16-bit words of the image are little-endian. Where the host is too, they are
 // loaded and stored whole: through memcpy for the compilers that make one instruction of
@@ -50,7 +47,7 @@ static void negate16(unsigned char* p)
 #define FCW_REGISTER
 #endif
 
-reverse_result reverse_polygons_plain(unsigned char* image, uint16_t n)
+reverse_result reverse_polygons(unsigned char* image, uint16_t n)
 {
     FCW_REGISTER unsigned char* rec = image;
     FCW_REGISTER unsigned char* const end = image + (n - n % record_size);
@@ -72,19 +69,4 @@ reverse_result reverse_polygons_plain(unsigned char* image, uint16_t n)
         }
     }
     return result;
-}
-
-reverse_result reverse_polygons(unsigned char* image, uint16_t n)
-{
-#if defined(FCW_WIDE_PASS)
-    if (n >= wide_block_bytes && wide_pass_available()) {
-        // The wide pass stops before the first block that holds a bad record; the plain
-        // pass then finds that record and does the rest.
-        const wide_progress done = wide_pass(image, n / wide_block_bytes);
-        reverse_result rest = reverse_polygons_plain(image + done.bytes, (uint16_t)(n - done.bytes));
-        rest.polygons = (uint16_t)(rest.polygons + done.polygons);
-        return rest;
-    }
-#endif
-    return reverse_polygons_plain(image, n);
 }

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
 # The static checks over all of the project's code; any finding fails:
 # - clang-tidy (with .clang-tidy), in the build: each platform's lint presets (declared in
-#   cmake/platform-<name>.cmake, lint-<name> by default) and lint-fuzz build everything
+#   tests/<name>/platform.txt, lint-<name> by default) and lint-fuzz build everything
 #   with CMAKE_CXX_CLANG_TIDY, so each source is checked with the flags of a build it
 #   belongs to, as it is compiled;
 # - cppcheck over every folder of sources;
-# - clang-format's format-check, over the C++ sources (.clang-format).
+# - clang-format's format-check, over the C++ sources (.clang-format);
+# - the mutants of tests/mutants.txt: each one's text still found once in its file, so
+#   that a change to the code does not leave a mutant that can no longer be made.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 1
 status=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-declarations=$(cmake -P cmake/platforms.cmake) || exit 1
-eval "$declarations"
+# declared VAR ARG...: the words scripts/platforms.py ARG... prints, into the array VAR.
+declared() {
+    local -n declared_into=$1
+    local text
+    text=$(python3 scripts/platforms.py "${@:2}") || exit 1
+    declared_into=()
+    [ -z "$text" ] || mapfile -t declared_into <<<"$text"
+}
+declared platforms
+
+echo "mutants: their texts in the code"
+scripts/mutate.py --check || status=1
 
 # lint PRESET: the lint preset, configured afresh and every source compiled again (so
 # that a change of .clang-tidy is seen); its clang-tidy findings are what fails.
@@ -29,14 +41,31 @@ lint() {
     fi
 }
 
-c_subset=(model tool)
-for p in "${fcw_platforms[@]}"; do
-    declare -n presets=fcw_${p}_lint folders=fcw_${p}_c_subset
+# The declarations themselves: every preset and file they name is there, and a
+# platform's use of another's tests folder is declared.
+echo "declarations: scripts/platforms.py check"
+python3 scripts/platforms.py check || status=1
+
+# A platform's TIDY_DROP: a flag that only its compiler knows is an error to clang-tidy,
+# and cmake/clang-tidy.py takes it out of the compile command clang-tidy is given.
+echo "clang-tidy.py: a flag clang does not know taken out"
+echo 'int main() { return 0; }' >"$work/drop.cpp"
+tidy=(clang-tidy --quiet "$work/drop.cpp" -- g++ -fno-ipa-icf -c "$work/drop.cpp" -o "$work/drop.o")
+if "${tidy[@]}" >"$work/drop.log" 2>&1; then
+    echo "clang-tidy took -fno-ipa-icf: the check shows nothing"
+    status=1
+elif ! python3 cmake/clang-tidy.py --drop=-fno-ipa-icf -- "${tidy[@]}" >"$work/drop.log" 2>&1; then
+    cat "$work/drop.log"
+    status=1
+fi
+
+declared c_subset every c-subset
+c_subset=(model tool "${c_subset[@]}")
+for p in "${platforms[@]}"; do
+    declared presets "$p" lint
     for preset in "${presets[@]}"; do
         lint "$preset"
     done
-    c_subset+=("${folders[@]}")
-    unset -n presets folders
 done
 # The fuzz targets: the fuzz build's (clang, with the fuzzer's instrumentation).
 lint lint-fuzz
@@ -53,9 +82,9 @@ if ! cppcheck --quiet --enable=warning,performance,portability,style --error-exi
 fi
 
 # The style, in the first lint build (any developer build has the target).
-first_lint=fcw_${fcw_platforms[0]}_lint[0]
+declared presets "${platforms[0]}" lint
 echo "format-check"
-if ! cmake --build "build/${!first_lint}" --target format-check >"$work/format.log" 2>&1; then
+if ! cmake --build "build/${presets[0]}" --target format-check >"$work/format.log" 2>&1; then
     grep -A 1 'format-check:' "$work/format.log" | grep -v '^--$' | sed 's/^-- //'
     status=1
 fi

@@ -1,23 +1,27 @@
 # Shared by the end-to-end suites: the expected messages, checks, record builders and
-# fixtures, and the reading of the case tables. Source it; set encoding (utf-8 or
-# shift_jis) and crlf (yes or no) before expect_output.
+# fixtures, and the cases of the case tables as tests/tables.py gives them. Source it; set
+# encoding (utf-8 or shift_jis) and crlf (yes or no) before expect_output and load_table.
 passed=0 failed=0
 encoding=${encoding:-utf-8}
 crlf=${crlf:-no}
 
-# The messages as the user reads them; %s and %u are both filled with printf's %s.
-M1='Facewend Version 0.00   Quarn用の.3Dデータのポリゴンを表裏反転します.\n\n'
-M2='使い方 : FCW <filename>[.3d]\n'
-M3="エラー : ファイル '%s' をオープンできません.\n"
-M4="ファイル '%s' を処理します.\n"
-M5='%s バイト読み込みました.\n'
-M6='エラー: ファイルが壊れています.\n'
-M7='%s 個のポリゴンを表裏反転しました.\n'
-M8='%s バイト書き込みました.\n'
-M9='成功しました.\n'
-M10='ファイルを元に戻しました.\n'
-M11='エラー: ファイルを元に戻せませんでした.\n'
-M12='エラー : メモリが足りません.\n'
+# The case tables' program, run by the system's Python 3 (pyenv's shims take ten times as
+# long to start).
+tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+python3=/usr/bin/python3
+[ -x "$python3" ] || python3=python3
+tables=("$python3" "$tests_dir/tables.py")
+
+# The messages as the user reads them, M1 to M12, as printf formats (%s and %u are both
+# filled with printf's %s). Their one copy is the table program's.
+mapfile -d '' -t message_texts < <("${tables[@]}" messages)
+if [ ${#message_texts[@]} != 12 ]; then
+    echo "FAIL: tests/tables.py gives no messages"
+    exit 1
+fi
+M1=${message_texts[0]} M2=${message_texts[1]} M3=${message_texts[2]} M4=${message_texts[3]}
+M5=${message_texts[4]} M6=${message_texts[5]} M7=${message_texts[6]} M8=${message_texts[7]}
+M9=${message_texts[8]} M10=${message_texts[9]} M11=${message_texts[10]} M12=${message_texts[11]}
 
 # expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
 expect_output() {
@@ -136,187 +140,89 @@ make_fixtures() {
 }
 
 # The case tables: cases.txt (the end-to-end cases) and faults.txt (the fault cases and
-# each injector's mapping), beside this file; their headers give the format. A runner sets
-# runner_tags (what its platform has), screen_tags (what a run on a screen adds), and
-# where they differ from these, separator (/), upper_names (no: DOS makes names capitals),
-# screen_encoding and screen_crlf (as encoding and crlf).
-tests_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# each injector's mapping), beside this file; their headers give the format. tables.py
+# reads and checks them and gives a runner its cases. A runner sets runner_tags (what its
+# platform has), screen_tags (what a run on a screen adds), and where they differ from
+# these, separator (/), upper_names (no: DOS makes names capitals), screen_encoding and
+# screen_crlf (as encoding and crlf), before it loads them.
 old_time='2001-02-03 04:05:06'
 is_old() { [ "$(stat -c %Y "$1")" = "$(date -d "$old_time" +%s)" ]; }
 runner_tags=${runner_tags:-}
 screen_tags=${screen_tags:-}
 separator=${separator:-/}
 upper_names=${upper_names:-no}
-declare -A mappings=()
 
-# trim_into VAR TEXT: TEXT without its leading and trailing blanks, into VAR.
-trim_into() {
-    local _t=$2
-    _t=${_t#"${_t%%[![:space:]]*}"}
-    _t=${_t%"${_t##*[![:space:]]}"}
-    printf -v "$1" '%s' "$_t"
-}
-
-# unescape VAR TEXT: TEXT with the tables' escapes replaced, into VAR: \xHH a byte, \uHHHH
-# a character in UTF-8, \\ a backslash, <C*N> N copies of the character C.
-unescape() {
-    local _ue_s=$2 _ue_f='' _ue_c _ue_n _ue_i
-    local _ue_plain='^([^\\<]+)(.*)$' _ue_byte='^\\x([0-9A-Fa-f]{2})(.*)$' _ue_char='^\\u([0-9A-Fa-f]{4})(.*)$'
-    local _ue_copies='^<(.)[*]([0-9]+)>(.*)$'
-    while [ -n "$_ue_s" ]; do
-        if [[ $_ue_s =~ $_ue_plain ]]; then
-            _ue_f+=${BASH_REMATCH[1]} _ue_s=${BASH_REMATCH[2]}
-        elif [[ $_ue_s =~ $_ue_byte ]]; then
-            _ue_f+="\\x${BASH_REMATCH[1]}" _ue_s=${BASH_REMATCH[2]}
-        elif [[ $_ue_s =~ $_ue_char ]]; then
-            _ue_c=$((16#${BASH_REMATCH[1]})) _ue_s=${BASH_REMATCH[2]}
-            if [ "$_ue_c" -lt 128 ]; then
-                printf -v _ue_n '\\x%02x' "$_ue_c"
-            elif [ "$_ue_c" -lt 2048 ]; then
-                printf -v _ue_n '\\x%02x\\x%02x' $((0xC0 | _ue_c >> 6)) $((0x80 | (_ue_c & 63)))
-            else
-                printf -v _ue_n '\\x%02x\\x%02x\\x%02x' $((0xE0 | _ue_c >> 12)) $((0x80 | (_ue_c >> 6 & 63))) $((0x80 | (_ue_c & 63)))
-            fi
-            _ue_f+=$_ue_n
-        elif [[ $_ue_s =~ $_ue_copies ]]; then
-            _ue_c=${BASH_REMATCH[1]} _ue_n=${BASH_REMATCH[2]} _ue_s=${BASH_REMATCH[3]}
-            [ "$_ue_c" = '\' ] && _ue_c='\\'
-            for ((_ue_i = 0; _ue_i < _ue_n; _ue_i++)); do _ue_f+=$_ue_c; done
-        else # a backslash or a < that starts no escape, or \\: itself
-            [ "${_ue_s:0:2}" = '\\' ] && _ue_s=${_ue_s:1}
-            if [ "${_ue_s:0:1}" = '\' ]; then _ue_f+='\\'; else _ue_f+=${_ue_s:0:1}; fi
-            _ue_s=${_ue_s:1}
-        fi
-    done
-    printf -v "$1" '%b' "$_ue_f"
-}
-
-# load_table FILE: the case lines of FILE into the array rows, and its mapping sections
-# into mappings, by "SECTION FAULTS"; a table that repeats an ID stops the suite.
+# load_table [--model PATTERN] SOURCE...: the cases of each SOURCE that the runner has the
+# tags for (cases: cases.txt's; faults:SECTION: faults.txt's that the injector SECTION
+# makes; own:-: the runner's own, from standard input), as the runner wants them, for
+# next_case. PATTERN names a fault case's model ({id}.3d, {plan} the injector's plan).
+# Tables that do not read stop the suite.
 load_table() {
-    local line section='' key value id
-    local -A seen=()
-    rows=()
-    mappings=()
-    while IFS= read -r line || [ -n "$line" ]; do
-        [[ $line =~ ^[[:space:]]*(#.*)?$ ]] && continue
-        if [[ $line =~ ^\[([a-z0-9-]+)\] ]]; then
-            section=${BASH_REMATCH[1]}
-        elif [ -n "$section" ]; then
-            trim_into key "${line%%=*}"
-            trim_into value "${line#*=}"
-            mappings["$section $key"]=$value
-        else
-            trim_into id "${line%%|*}"
-            if [ -n "${seen[$id]:-}" ]; then
-                echo "FAIL: $1 has the ID $id twice"
-                exit 1
-            fi
-            seen[$id]=1
-            rows+=("$line")
-        fi
-    done <"$1"
-}
-
-# split_row ROW NAME...: the fields of ROW, trimmed, into the variables named.
-split_row() {
-    local _row=$1 _i=0 _name
-    local -a _parts
-    shift
-    IFS='|' read -r -a _parts <<<"$_row"
-    for _name in "$@"; do
-        trim_into "$_name" "${_parts[_i]:-}"
-        _i=$((_i + 1))
-    done
-}
-
-# case_fields ROW: a row of cases.txt into c_id c_tags c_before c_args c_status c_messages
-# c_after, and its arguments into the array c_argv: each unescaped, "" an empty one, with
-# the runner's separator.
-case_fields() {
-    local word arg
-    local -a words
-    split_row "$1" c_id c_tags c_before c_args c_status c_messages c_after
-    c_argv=()
-    read -r -a words <<<"$c_args"
-    for word in "${words[@]}"; do
-        if [ "$word" = '""' ]; then
-            arg=
-        else
-            unescape arg "$word"
-        fi
-        c_argv+=("${arg//\//$separator}")
-    done
-}
-
-# fault_fields ROW: a row of faults.txt into c_id c_tags c_faults c_model c_status
-# c_messages c_after.
-fault_fields() {
-    split_row "$1" c_id c_tags c_faults c_model c_status c_messages c_after
-}
-
-# runner_has TAGS: true when the runner has every one of TAGS (a case on a screen has
-# screen_tags as well).
-runner_has() {
-    local tag have=" $runner_tags "
-    [[ " $1 " == *" screen "* ]] && have+=" $screen_tags "
-    for tag in $1; do
-        [[ $have == *" $tag "* ]] || return 1
-    done
-}
-
-# lookup SECTION WORDS: the plan of SECTION for WORDS (a word, or a group made as one),
-# into found; a word with a number, as K in disk-full:K, also finds the line with %.
-lookup() {
-    local key="$1 $2"
-    if [ -n "${mappings[$key]+set}" ]; then
-        found=${mappings[$key]}
-        return 0
+    local listed
+    local -a options=(--tags "$runner_tags" --screen-tags "$screen_tags" --separator "$separator"
+                      --encoding "$encoding" --crlf "$crlf" --screen-encoding "${screen_encoding:-}"
+                      --screen-crlf "${screen_crlf:-}")
+    [ "$upper_names" = yes ] && options+=(--upper-names)
+    [ -n "${fixtures:-}" ] && options+=(--fixtures "$fixtures")
+    listed=$(mktemp) || exit 1
+    if ! "${tables[@]}" stream "${options[@]}" "$@" >"$listed"; then
+        rm -f "$listed"
+        echo "FAIL: the case tables do not read (tests/tables.py stream $*)"
+        exit 1
     fi
-    [[ $2 =~ ^([^ ]+):([0-9]+)$ ]] || return 1
-    key="$1 ${BASH_REMATCH[1]}:%"
-    [ -n "${mappings[$key]+set}" ] || return 1
-    found=${mappings[$key]//%/${BASH_REMATCH[2]}}
+    mapfile -d '' -t table <"$listed"
+    rm -f "$listed"
+    table_at=0
 }
+rewind_table() { table_at=0; }
 
-# fault_plan SECTION: the plan of the injector SECTION for the case's faults (c_faults),
-# into plan; false when the section has no line for one of them.
-fault_plan() {
-    local word words
-    words=$(echo $c_faults)
-    plan=
-    if lookup "$1" "$words"; then
-        plan=$found
-        return 0
-    fi
-    for word in $words; do
-        lookup "$1" "$word" || return 1
-        plan+=${plan:+ }$found
+# next_case: the next case of load_table into c_kind (case, fault or own), c_id, c_tags,
+# c_status (a number, or signal), c_want (what it must print), c_argv (its arguments, with
+# the runner's separator), c_tail (an own case's command tail), c_make and c_check (its
+# files before and after, for make_files and check_files; a fault case's model is
+# checked as the file model_name names on the host); for a fault case c_faults, plan (the
+# injector's), c_model (the fixture it starts as), model_name (its name in the run, the *
+# of its messages) and c_after (the fixture it ends as, or -). False after the last.
+next_case() {
+    local entry
+    c_kind= c_id= c_tags= c_status= c_want= c_tail= c_faults= c_model= c_after= plan=
+    model_name=
+    c_argv=() c_make=() c_check=()
+    [ "$table_at" -lt "${#table[@]}" ] || return 1
+    while [ "$table_at" -lt "${#table[@]}" ]; do
+        entry=${table[table_at]}
+        table_at=$((table_at + 1))
+        case $entry in
+        '') return 0 ;;
+        kind=*) c_kind=${entry#*=} ;;
+        id=*) c_id=${entry#*=} ;;
+        tags=*) c_tags=${entry#*=} ;;
+        status=*) c_status=${entry#*=} ;;
+        want=*) c_want=${entry#*=} ;;
+        arg=*) c_argv+=("${entry#*=}") ;;
+        tail=*) c_tail=${entry#*=} ;;
+        faults=*) c_faults=${entry#*=} ;;
+        plan=*) plan=${entry#*=} ;;
+        model=*) c_model=${entry#*=} ;;
+        name=*) model_name=${entry#*=} ;;
+        after=*) c_after=${entry#*=} ;;
+        make=*) c_make+=("${entry#*=}") ;;
+        check=*) c_check+=("${entry#*=}") ;;
+        *) echo "FAIL: tests/tables.py gave the field ${entry%%=*}"; exit 1 ;;
+        esac
     done
 }
 
 # seed_faults SECTION DIR: for each case of faults.txt that the runner has the tags of and
 # SECTION a plan for, its model copied into DIR as PLAN-ID.3d (a file system that plays
-# faults by a file's name, up to the first - or ., plays them on it); the rows in played.
+# faults by a file's name, up to the first - or ., plays them on it); those cases are
+# then next_case's, from the first.
 seed_faults() {
-    local row
-    load_table "$tests_dir/faults.txt"
-    played=()
-    for row in "${rows[@]}"; do
-        fault_fields "$row"
-        runner_has "$c_tags" && fault_plan "$1" || continue
-        cp "$fixtures/$c_model" "$2/$plan-$c_id.3d"
-        played+=("$row")
+    load_table --model '{plan}-{id}.3d' "faults:$1"
+    while next_case; do
+        cp "$fixtures/$c_model" "$2/$model_name"
     done
-}
-
-# host_name VAR NAME: the file NAME of a table (escapes and all) as the runner makes it,
-# into VAR.
-host_name() {
-    local _n
-    unescape _n "$2"
-    [ "$upper_names" = yes ] && _n=${_n^^}
-    printf -v "$1" '%s' "$_n"
+    rewind_table
 }
 
 # holds FILE FIXTURE: FILE has the bytes of the fixture, read to its end (not to the size
@@ -325,107 +231,70 @@ holds() {
     dd if="$1" bs=64k status=none | cmp -s - "$fixtures/$2"
 }
 
-# make_files FILES: the files of a case (NAME=WHAT ..., as cases.txt says) in the current
-# folder. Folders are made by make_dir NAME and +held by hold_file NAME, which a runner
-# may define (release_files ends the holds).
+# make_files: the case's files before (c_make) in the current folder. Folders are made by
+# make_dir NAME and +held by hold_file NAME, which a runner may define (release_files ends
+# the holds).
 make_dir() { mkdir -p "$1"; }
 hold_file() { echo "FAIL: this runner cannot hold $1"; exit 1; }
 release_files() { :; }
 make_files() {
-    local item name what mods mod
-    local -a items
-    read -r -a items <<<"$1"
-    for item in "${items[@]}"; do
-        host_name name "${item%%=*}"
-        what=${item#*=} mods=
-        if [[ $what == *+* ]]; then
-            mods=${what#*+} what=${what%%+*}
-        fi
+    local entry what marks name mark
+    for entry in "${c_make[@]}"; do
+        what=${entry%% *} entry=${entry#* }
+        marks=${entry%% *} name=${entry#* }
         [[ $name == */* ]] && make_dir "${name%/*}"
         case $what in
         dir) make_dir "$name" ;;
         fifo) mkfifo "$name" ;;
         link:*) ln -s "${what#link:}" "$name" ;;
-        *)
-            if [ ! -f "$fixtures/$what" ]; then
-                echo "FAIL: no fixture $what"
-                exit 1
-            fi
-            cp "$fixtures/$what" "$name"
-            ;;
+        *) cp "$fixtures/$what" "$name" ;;
         esac
-        for mod in ${mods//+/ }; do
-            case $mod in
+        [ "$marks" = - ] && continue
+        for mark in ${marks//+/ }; do
+            case $mark in
             old) touch -h -d "$old_time" "$name" ;;
             ro) chmod 444 "$name" ;;
             held) hold_file "$name" ;;
-            *) echo "FAIL: no such mark +$mod"; exit 1 ;;
             esac
         done
     done
 }
 
-# check_files LABEL FILES: the files after a case (NAME=WHAT ...), in the current folder.
+# check_files LABEL: the case's files after (c_check) in the current folder; their times
+# where the runner has the tag mtime (the table program leaves the marks out elsewhere).
 check_files() {
-    local label=$1 item name what mods mod
-    local -a items
-    read -r -a items <<<"$2"
-    for item in "${items[@]}"; do
-        host_name name "${item%%=*}"
-        what=${item#*=} mods=
-        if [[ $what == *+* ]]; then
-            mods=${what#*+} what=${what%%+*}
-        fi
+    local label=$1 entry what marks item name mark
+    for entry in "${c_check[@]}"; do
+        what=${entry%% *} entry=${entry#* }
+        marks=${entry%% *} entry=${entry#* }
+        item=${entry%% *} name=${entry#* }
         if [ "$what" = none ]; then
-            check "$label: no ${item%%=*}" not test -e "$name" -o -L "$name"
+            check "$label: no $item" not test -e "$name" -o -L "$name"
         else
-            check "$label: ${item%%=*} as $what" holds "$name" "$what"
+            check "$label: $item as $what" holds "$name" "$what"
         fi
-        runner_has mtime || continue
-        for mod in ${mods//+/ }; do
-            case $mod in
-            old) check "$label: ${item%%=*} keeps its time" is_old "$name" ;;
-            new) check "$label: ${item%%=*} written" not is_old "$name" ;;
+        [ "$marks" = - ] && continue
+        for mark in ${marks//+/ }; do
+            case $mark in
+            old) check "$label: $item keeps its time" is_old "$name" ;;
+            new) check "$label: $item written" not is_old "$name" ;;
             esac
         done
     done
 }
 
-# expect_messages FILE MESSAGES [NAME]: the console text of the pairs of MESSAGES (as
-# expect_output), * standing for NAME; on a screen in screen_encoding and screen_crlf.
-expect_messages() {
-    local file=$1 message arg i encoding=$encoding crlf=$crlf
-    local -a words expected=()
-    if [[ " ${c_tags:-} " == *" screen "* ]]; then
-        encoding=${screen_encoding:-$encoding} crlf=${screen_crlf:-$crlf}
-    fi
-    read -r -a words <<<"$2"
-    for ((i = 0; i + 1 < ${#words[@]}; i += 2)); do
-        message=${words[i]}
-        case ${words[i + 1]} in
-        -) arg= ;;
-        '*') arg=${3:-} ;;
-        *) unescape arg "${words[i + 1]}"; arg=${arg//\//$separator} ;;
-        esac
-        expected+=("${!message}" "$arg")
-    done
-    expect_output "$file" "${expected[@]}"
-}
+# want_output FILE: what the case must print, into FILE.
+want_output() { printf '%s' "$c_want" >"$1"; }
 
 # check_case LABEL OUT STATUS [WANT]: the output (the file OUT), the status and the files
-# after of the case of case_fields or fault_fields, in the current folder; WANT in place of
-# the row's status, and for a fault case the model's name (the * of its messages) in
-# model_name, and its file in model_file where that is another name.
+# after of the case of next_case, in the current folder; WANT in place of the row's
+# status.
 check_case() {
     local label=$1 want=${4:-$c_status}
-    expect_messages "$work/want.out" "$c_messages" "${model_name:-}"
+    want_output "$work/want.out"
     check "$label: messages" same "$2" "$work/want.out"
     check "$label: status $want" is "$3" "$want"
-    if [ -n "${model_name:-}" ]; then
-        [ "$c_after" = - ] || check "$label: the model as $c_after" holds "${model_file:-$model_name}" "$c_after"
-    else
-        check_files "$label" "$c_after"
-    fi
+    check_files "$label"
 }
 
 # run_cases [LABEL]: every case of cases.txt that the runner has the tags for, each in a
@@ -433,14 +302,11 @@ check_case() {
 # runner's: the output into the file out, the exit status into status), the holds
 # released, then its output, status and files checked.
 run_cases() {
-    local row label=${1:+$1 }
-    load_table "$tests_dir/cases.txt"
-    model_name=
-    for row in "${rows[@]}"; do
-        case_fields "$row"
-        runner_has "$c_tags" || continue
+    local label=${1:+$1 }
+    load_table cases
+    while next_case; do
         mkdir -p "$work/cases/$c_id" && cd "$work/cases/$c_id" || exit 1
-        make_files "$c_before"
+        make_files
         run_case "${c_argv[@]}"
         release_files
         check_case "$label$c_id" out "$status"
@@ -451,14 +317,7 @@ run_cases() {
 # write_outputs DIR: for each case of cases.txt, what it must print, as a page shows it
 # (UTF-8, line feeds, / between folders), in DIR/ID.
 write_outputs() {
-    local row encoding=utf-8 crlf=no separator=/ c_tags=
-    mkdir -p "$1"
-    load_table "$tests_dir/cases.txt"
-    for row in "${rows[@]}"; do
-        case_fields "$row"
-        c_tags=
-        expect_messages "$1/$c_id" "$c_messages"
-    done
+    "${tables[@]}" outputs "$1" || { echo "FAIL: the case tables do not read"; exit 1; }
 }
 
 # summary NAME: the closing line, and the status of the suite.

@@ -47,8 +47,10 @@ static unsigned character_at(const unsigned char* s, bool* control)
 #else
 // The same in UTF-8: besides C0 and DEL, the C1 controls (U+0080-U+009F, such as CSI and
 // OSC), a byte 0x80-0x9F that is not part of a sequence (a terminal may take it for C1),
-// and the bidirectional overrides and isolates (U+202A-U+202E, U+2066-U+2069), which
-// reorder what is shown after them. Any other sequence is kept whole, never split.
+// the bidirectional marks, overrides and isolates (U+061C, U+200E, U+200F, U+202A-U+202E,
+// U+2066-U+2069), which reorder what is shown after them, and the line and paragraph
+// separators (U+2028, U+2029), which break a line. Any other sequence is kept whole, never
+// split.
 static unsigned character_at(const unsigned char* s, bool* control)
 {
     const unsigned lead = s[0];
@@ -77,8 +79,9 @@ static unsigned character_at(const unsigned char* s, bool* control)
         *control = lead < 0x20 || (lead >= 0x7F && lead <= 0x9F);
         return 1;
     }
-    *control = (lead == 0xC2 && s[1] <= 0x9F) || (lead == 0xE2 && ((s[1] == 0x80 && s[2] >= 0xAA && s[2] <= 0xAE) ||
-                                                                   (s[1] == 0x81 && s[2] >= 0xA6 && s[2] <= 0xA9)));
+    *control = (lead == 0xC2 && s[1] <= 0x9F) || (lead == 0xD8 && s[1] == 0x9C) ||
+               (lead == 0xE2 && s[1] == 0x80 && (s[2] == 0x8E || s[2] == 0x8F || (s[2] >= 0xA8 && s[2] <= 0xAE))) ||
+               (lead == 0xE2 && s[1] == 0x81 && s[2] >= 0xA6 && s[2] <= 0xA9);
     return length;
 }
 #endif

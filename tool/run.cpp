@@ -95,15 +95,14 @@ static int open_model(unsigned length, bool appended)
     return handle;
 }
 
-// What the write-back left in the file: the turned image; nothing written (the rewind
-// failed); the original bytes again; or neither for certain. It decides the last message
-// and the exit status.
-typedef enum file_form { form_turned, form_unwritten, form_put_back, form_not_put_back } file_form;
+// What writing the turned image back did: stored it, as read back (or as the system
+// checked it); wrote nothing, the rewind having failed; or failed part way, leaving the
+// file in a form that cannot be known until it is put back.
+typedef enum write_result { write_stored, write_nothing, write_failed } write_result;
 
-typedef struct write_back_result {
-    unsigned written; // the count of the write-back's writes, for msg_wrote
-    file_form form;
-} write_back_result;
+// What became of the file: turned over; never written; put back as it was; or neither for
+// certain. It decides the last message and the exit status.
+typedef enum file_form { form_turned, form_unwritten, form_put_back, form_not_put_back } file_form;
 
 // Whether the file holds the image once the system has stored it: read again through a
 // handle of its own, or where the system checks each write itself, as the writes'
@@ -116,47 +115,46 @@ static bool holds_image(int handle, unsigned n, bool whole)
     return file_writes_verified() ? whole : read_back(handle, name_buffer, model_buffer, n);
 }
 
-// Writes the turned image over the start of the file, has it stored and checks it. When
-// any of that fails, the image is turned back in memory (the pass is its own inverse) and
-// all of it is written back as it was: what a failed call stored cannot be known. Prints
-// nothing: the messages come once the file is in its last form.
-static void write_back(int handle, unsigned n, write_back_result* result)
+// Writes the turned image over the start of the file, has it stored and checks it; sets
+// written to the count the writes reported, for msg_wrote.
+static write_result write_and_check(int handle, unsigned n, unsigned* written)
 {
-    bool whole;
-    result->written = 0;
-    result->form = form_unwritten;
+    *written = 0;
     // The image goes back to offset 0 or nowhere.
     if (file_rewind(handle) != 0) {
-        return;
+        return write_nothing;
     }
-    result->form = form_not_put_back;
-    result->written = write_fully(handle, model_buffer, n);
-    if (result->written == n && (n == 0 || holds_image(handle, n, true))) {
-        result->form = form_turned;
-        return;
-    }
+    *written = write_fully(handle, model_buffer, n);
+    return *written == n && (n == 0 || holds_image(handle, n, true)) ? write_stored : write_failed;
+}
+
+// After a write-back that failed: the image is turned back in memory (the pass is its own
+// inverse) and all of it is written back as it was, since what a failed call stored
+// cannot be known. True when the file then holds its original bytes.
+static bool put_back(int handle, unsigned n)
+{
+    bool whole;
     reverse_polygons(model_buffer, (uint16_t)n);
-    if (file_rewind(handle) == 0) {
-        // A write that failed part way may still have put every byte back (the bytes
-        // behind it were never changed): where the file is read again, that decides.
-        whole = write_fully(handle, model_buffer, n) == n;
-        if (holds_image(handle, n, whole)) {
-            result->form = form_put_back;
-        }
+    if (file_rewind(handle) != 0) {
+        return false;
     }
+    // A write that failed part way may still have put every byte back (the bytes behind
+    // it were never changed): where the file is read again, that decides.
+    whole = write_fully(handle, model_buffer, n) == n;
+    return holds_image(handle, n, whole);
 }
 
 // msg_wrote, then what became of the file: msg_succeeded only for the turned image, stored,
 // read back where the system does not check its writes, and closed without a failure.
-static bool report(const write_back_result* result, bool closed)
+static bool report(unsigned written, file_form form, bool closed)
 {
-    say_number(msg_wrote, result->written);
-    if (result->form == form_turned && closed) {
+    say_number(msg_wrote, written);
+    if (form == form_turned && closed) {
         say(msg_succeeded);
         return true;
     }
-    if (result->form == form_put_back || result->form == form_not_put_back) {
-        say(result->form == form_put_back ? msg_put_back : msg_not_put_back);
+    if (form == form_put_back || form == form_not_put_back) {
+        say(form == form_put_back ? msg_put_back : msg_not_put_back);
     }
     return false;
 }
@@ -207,7 +205,8 @@ int fcw_main(int argc, char** argv)
     unsigned length;
     int handle;
     unsigned n;
-    write_back_result result;
+    unsigned written;
+    file_form form;
     bool closed;
     bool succeeded;
 
@@ -234,10 +233,20 @@ int fcw_main(int argc, char** argv)
     // A request to stop waits while the file changes, so it is left whole in one form or
     // the other; the messages come once it is in its last form.
     interrupts_hold();
-    write_back(handle, n, &result);
+    switch (write_and_check(handle, n, &written)) {
+    case write_stored:
+        form = form_turned;
+        break;
+    case write_nothing:
+        form = form_unwritten;
+        break;
+    default:
+        form = put_back(handle, n) ? form_put_back : form_not_put_back;
+        break;
+    }
     closed = file_close(handle) == 0;
     interrupts_file_settled();
-    succeeded = report(&result, closed);
+    succeeded = report(written, form, closed);
     interrupts_release();
     return succeeded ? exit_done : exit_failed;
 }

@@ -1,6 +1,6 @@
-// What the compiler may call even in a freestanding build (MS-DOS, the web), which has
-// no C library: copies, fills and comparisons of memory. <string.h> declares them with C
-// linkage in a C++ build, and the definitions take it from there.
+// What the compiler may call even in a build with no C library (the web's): copies and
+// fills of memory. <string.h> declares them with C linkage in a C++ build, and the
+// definitions take it from there. (FCW.COM has its own, in platform/dos/entry.asm.)
 
 #include <string.h>
 
@@ -12,18 +12,6 @@ void* memcpy(void* to, const void* from, size_t n)
         *d++ = *s++;
     }
     return to;
-}
-
-int memcmp(const void* a, const void* b, size_t n)
-{
-    const unsigned char* p = (const unsigned char*)a;
-    const unsigned char* q = (const unsigned char*)b;
-    for (; n != 0; --n, ++p, ++q) {
-        if (*p != *q) {
-            return *p < *q ? -1 : 1;
-        }
-    }
-    return 0;
 }
 
 void* memset(void* to, int c, size_t n)

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -133,7 +134,7 @@ int open_folder_of(const char* name)
     char folder[256];
     unsigned end = 0;
     unsigned length = 0;
-    for (; name[length] != '\0' && length < sizeof folder - 1; ++length) {
+    for (; length < sizeof folder - 1 && name[length] != '\0'; ++length) {
         folder[length] = name[length];
         if (name[length] == '/') {
             end = length == 0 ? 1 : length;
@@ -146,49 +147,65 @@ int open_folder_of(const char* name)
     return retried([&] { return open(folder, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_NONBLOCK); });
 }
 
-// Opens the file of descriptor fd again with flags, without its name: through
-// /proc/self/fd, else (on a system without /proc) by the kernel's handle of the file,
-// read in the file system of mount (a descriptor of a file or folder there), which needs
-// a privilege (CAP_DAC_READ_SEARCH) that not every user has. by_name is set when neither
-// way is there, and the file can only be had by its name.
-int open_again(int fd, int mount, int flags, bool& by_name)
+// Opens the file of descriptor fd again with flags, through /proc/self/fd. no_proc is set
+// where there is no /proc (a chroot, a container).
+int open_through_proc(int fd, int flags, bool& no_proc)
 {
     char link[32];
     descriptor_link(fd, link);
-    int again = retried([&] { return open(link, flags); });
-    by_name = again < 0 && errno == ENOENT;
+    const int again = retried([&] { return open(link, flags); });
+    no_proc = again < 0 && errno == ENOENT;
+    return again;
+}
+
+// Opens the file of descriptor fd again with flags by the kernel's handle of it, read in
+// the file system of mount (a descriptor of a file or folder there that is not O_PATH's):
+// this needs a privilege (CAP_DAC_READ_SEARCH) that not every user has, and not every file
+// system gives handles. refused is set when the file cannot be had this way.
+int open_by_handle(int fd, int mount, int flags, bool& refused)
+{
+    refused = true;
 #if defined(__linux__) && defined(MAX_HANDLE_SZ)
     alignas(struct file_handle) unsigned char room[sizeof(struct file_handle) + MAX_HANDLE_SZ];
     struct file_handle* const handle = reinterpret_cast<struct file_handle*>(room);
     int mount_id;
     handle->handle_bytes = MAX_HANDLE_SZ;
-    if (by_name && mount >= 0 && name_to_handle_at(fd, "", handle, &mount_id, AT_EMPTY_PATH) == 0) {
-        again = retried([&] { return open_by_handle_at(mount, handle, flags); });
-        by_name = again < 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS);
-        // The handle names a file of mount's file system: it must be fd's.
-        struct stat a;
-        struct stat b;
-        if (again >= 0 && (fstat(again, &a) != 0 || fstat(fd, &b) != 0 || !same_file(a, b))) {
-            close(again);
-            again = -1;
-        }
+    if (mount < 0 || name_to_handle_at(fd, "", handle, &mount_id, AT_EMPTY_PATH) != 0) {
+        return -1;
     }
-#else
-    (void)mount;
-#endif
-    return again;
-}
-
-// Opens name with flags, and keeps what it opened only when that is the file of
-// descriptor like: what is not (a FIFO swapped in for the file meanwhile) is closed at
-// once, unread. Without a way to open a file but by its name, this is the narrowest the
-// window can be made: a FIFO swapped in between the look and the open is opened.
-int open_checked(const char* name, int flags, int like)
-{
-    const int fd = retried([=] { return open(name, flags); });
+    int again = retried([&] { return open_by_handle_at(mount, handle, flags); });
+    refused = again < 0 && (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS);
+    // The handle names a file of mount's file system: it must be fd's.
     struct stat a;
     struct stat b;
-    if (fd >= 0 && (fstat(fd, &a) != 0 || fstat(like, &b) != 0 || !same_file(a, b))) {
+    if (again >= 0 && (fstat(again, &a) != 0 || fstat(fd, &b) != 0 || !same_file(a, b))) {
+        close(again);
+        again = -1;
+    }
+    return again;
+#else
+    (void)fd;
+    (void)mount;
+    (void)flags;
+    return -1;
+#endif
+}
+
+// Opens name with flags where it names the file of descriptor like, looked at by name
+// just before, and keeps what it opened only when that is still the file: what is not (a
+// FIFO swapped in for the file meanwhile) is closed at once, unread. Without a way to
+// open a file but by its name, this is the narrowest the window can be made: a FIFO
+// swapped in between that look and the open is opened.
+int open_checked(const char* name, int flags, int like)
+{
+    struct stat want;
+    struct stat looked;
+    struct stat opened;
+    if (fstat(like, &want) != 0 || stat(name, &looked) != 0 || !same_file(looked, want)) {
+        return -1;
+    }
+    const int fd = retried([=] { return open(name, flags); });
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || !same_file(opened, want))) {
         close(fd);
         return -1;
     }
@@ -221,18 +238,21 @@ int open_looked_at(const char* name, bool& missing)
         close(path);
         return -1;
     }
-    // The kernel's handles want a file system's descriptor that is not O_PATH's.
-    bool by_name = false;
-    int fd = open_again(path, -1, flags, by_name);
-    if (by_name) {
+    // The very file looked at, through /proc; without /proc, by the kernel's handle of
+    // it (which wants a descriptor of the file system that is not O_PATH's: the folder's);
+    // without the privilege for that, by its name (open_checked).
+    bool no_proc = false;
+    int fd = open_through_proc(path, flags, no_proc);
+    if (no_proc) {
+        bool refused = true;
         const int folder = open_folder_of(name);
+        fd = open_by_handle(path, folder, flags, refused);
         if (folder >= 0) {
-            fd = open_again(path, folder, flags, by_name);
             close(folder);
         }
-    }
-    if (by_name) {
-        fd = open_checked(name, flags, path);
+        if (refused) {
+            fd = open_checked(name, flags, path);
+        }
     }
     close(path);
     return fd;
@@ -255,9 +275,7 @@ bool pending(signal_set& set)
 }
 void fill(signal_set& set)
 {
-    for (unsigned char& b : set.bits) {
-        b = 0xFF;
-    }
+    memset(set.bits, 0xFF, sizeof set.bits);
 }
 bool has(const signal_set& set, int sig)
 {
@@ -329,9 +347,10 @@ extern "C" void note_stop(int sig)
             (void)sigaction(s, &plain, nullptr);
         }
     }
-    (void)raise(sig);
     set_mask(SIG_SETMASK, &mask_before_hold, nullptr);
-    _exit(128 + sig); // not reached: the signal ends the process first
+    (void)raise(sig);
+    // Not reached: the signal ends the process first.
+    _exit(128 + sig); // cppcheck-suppress unreachableCode
 }
 
 int console_fd = STDOUT_FILENO;
@@ -452,10 +471,14 @@ int file_reopen(int handle, const char* name)
 #endif
     const int tries[] = {direct, base};
     for (const int flags : tries) {
-        bool by_name = false;
-        int again = open_again(handle, handle, flags, by_name);
-        if (by_name) {
-            again = open_checked(name, flags, handle);
+        bool no_proc = false;
+        int again = open_through_proc(handle, flags, no_proc);
+        if (no_proc) {
+            bool refused = true;
+            again = open_by_handle(handle, handle, flags, refused);
+            if (refused) {
+                again = open_checked(name, flags, handle);
+            }
         }
         if (again >= 0 || errno != EINVAL) {
             return again;
@@ -475,7 +498,7 @@ void interrupts_hold()
 {
     // Every signal that can wait does: SIGINT, SIGTERM, SIGHUP and SIGQUIT, the others
     // whose default is to end the process (SIGALRM, SIGUSR1, ...) and the real-time ones.
-    signal_set all;
+    signal_set all{};
     fill(all);
     set_mask(SIG_BLOCK, &all, &mask_before_hold);
 }
@@ -484,7 +507,7 @@ void interrupts_file_settled()
 {
     // Where no signal came while the file changed (all but always), the mask simply comes
     // back: a signal from here on acts at once, even on a write that waits for a reader.
-    signal_set came;
+    signal_set came{};
     if (!pending(came)) {
         fill(came);
     }

@@ -128,12 +128,12 @@ bool same_file(const file_identity& a, const file_identity& b)
 {
     // A serial number of 0 tells no volume: Wine gives it where it cannot tell one (its
     // standard handles, FUSE drives). There the times stand in for the volume: a file of
-    // the same number on another drive was made and changed at times of its own.
+    // the same number on another drive was made and written at times of its own. (Not
+    // the time of the last change of its entry, which a rename of the file sets.)
     const bool same_volume = a.volume != 0 && b.volume != 0
                                  ? a.volume == b.volume
                                  : a.times.CreationTime.QuadPart == b.times.CreationTime.QuadPart &&
-                                       a.times.LastWriteTime.QuadPart == b.times.LastWriteTime.QuadPart &&
-                                       a.times.ChangeTime.QuadPart == b.times.ChangeTime.QuadPart;
+                                       a.times.LastWriteTime.QuadPart == b.times.LastWriteTime.QuadPart;
     return same_volume && a.index == b.index;
 }
 

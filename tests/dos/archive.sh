@@ -12,8 +12,7 @@ top=$(cd "$here/../.." && pwd)
 source "$here/../lib.sh"
 # shellcheck source=tests/dos/cases.sh
 source "$here/cases.sh"
-declarations=$(cmake -P "$top/cmake/platforms.cmake") || exit 1
-eval "$declarations"
+fcw_version=$(python3 "$top/scripts/platforms.py" version) || exit 1
 enter_scratch
 
 check "FCW.ZIP: the package's name" is "$(basename "$zip")" FCW.ZIP

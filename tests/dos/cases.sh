@@ -60,14 +60,14 @@ CONF
 # redirected to the model and to other files, and too little memory.
 #   ID | plan | files before | command tail | status | messages | files after
 # as in cases.txt; the command tail is taken whole, with the escapes of the tables, and
-# / in it is DOS's \ as in the messages. The plan is the hook's, and low=P, which has
-# LOW.COM (low_memory.asm) leave FCW.COM P paragraphs first: a number, or need (the
-# paragraphs its storage takes, __end of its map) or stack (those up to the end of its
-# stack) and a difference; and dates, a case that only an emulator that keeps the host's
-# dates of the files it is given can show (DOSBox-X dates them all alike, and sets none).
-# Messages that start with FILE: are that file's (what the
-# command tail or the hook's err= made it, after the fixture it held before, if any); the
-# batch's own output must then show nothing for the case.
+# / in it is DOS's \ as in the messages. The plan is the hook's, and words of the runner:
+# low=P, which has LOW.COM (low_memory.asm) leave FCW.COM P paragraphs first (a number,
+# or need, the paragraphs its storage takes, __end of its map, or stack, those up to the
+# end of its stack, and a difference); out=FILE, where the messages are looked for: what
+# the run added to FILE of the case's folder (after the fixture it held before, if any),
+# the batch's own output then showing nothing for the case; and dates, a case that only
+# an emulator that keeps the host's dates of the files it is given can show (DOSBox-X
+# dates them all alike, and sets none).
 dos_own_cases() {
     cat <<'CASES'
 # Blanks and tabs split the tail; double quotes group blanks and are removed (a quote
@@ -105,28 +105,29 @@ NOTREADY | crit=40,1,2 ask=A      | NOTREADY.3d=sample | NOTREADY         | 1 | 
 READCRIT | crit=3F,1,2 ask=A      | READCRIT.3d=sample | READCRIT         | 1 | M1 - M4 READCRIT.3d M5 0 M6 -             | READCRIT.3d=sample
 # Standard output the model (DOS tells no file's identity: a file of the model's drive,
 # size, date and time is taken for it): the banner and message 3 go to standard error
-# (the hook's err= file here), or nowhere when that is the model too; the file is left.
-SELF     | err=ERR.TXT  | SELF.3d=sample+old | SELF >> SELF.3D | 1 | ERR.TXT: M1 - M3 SELF.3d | SELF.3d=sample+old
+# (the hook's err= file here, where out= has the case's messages looked for), or nowhere
+# when that is the model too; the file is left.
+SELF     | err=ERR.TXT out=ERR.TXT | SELF.3d=sample+old | SELF >> SELF.3D | 1 | M1 - M3 SELF.3d | SELF.3d=sample+old
 SELFERR  | err=SELF.3D  | SELF.3d=sample+old | SELF >> SELF.3D | 1 |                          | SELF.3d=sample+old
 # The model held by another program (SHARE, as the shell's own handle may hold it) is
 # not opened, and is found by its name instead.
-SELFHELD | err=ERR.TXT hold=HELD.3D | HELD.3d=sample+old | HELD >> HELD.3D | 1 | ERR.TXT: M1 - M3 HELD.3d | HELD.3d=sample+old
+SELFHELD | err=ERR.TXT hold=HELD.3D out=ERR.TXT | HELD.3d=sample+old | HELD >> HELD.3D | 1 | M1 - M3 HELD.3d | HELD.3d=sample+old
 # A copy that kept the model's time is taken for it too, held or not: only the messages
 # move to standard error.
-COPY     | err=ERR.TXT  | COPY.3d=sample+old TWIN.3D=sample+old | COPY >> TWIN.3D | 1 | ERR.TXT: M1 - M3 COPY.3d | COPY.3d=sample+old TWIN.3D=sample+old
-COPYHELD | err=ERR.TXT hold=COPYHELD.3D | COPYHELD.3d=sample+old TWIN.3D=sample+old | COPYHELD >> TWIN.3D | 1 | ERR.TXT: M1 - M3 COPYHELD.3d | COPYHELD.3d=sample+old TWIN.3D=sample+old
+COPY     | err=ERR.TXT out=ERR.TXT | COPY.3d=sample+old TWIN.3D=sample+old | COPY >> TWIN.3D | 1 | M1 - M3 COPY.3d | COPY.3d=sample+old TWIN.3D=sample+old
+COPYHELD | err=ERR.TXT hold=COPYHELD.3D out=ERR.TXT | COPYHELD.3d=sample+old TWIN.3D=sample+old | COPYHELD >> TWIN.3D | 1 | M1 - M3 COPYHELD.3d | COPYHELD.3d=sample+old TWIN.3D=sample+old
 # Any other file gets the messages, byte for byte: a new one; one of the model's size
 # but another time; one of its time but another size; the same copy on another drive
 # (D: is the same folder as C:); and when the open is refused, another file of the name.
-OTHER    |              | OTHER.3d=sample+old | OTHER >> OUT.TXT | 0 | OUT.TXT: M1 - M4 OTHER.3d M5 60 M7 2 M8 60 M9 - | OTHER.3d=turned
-NEWTIME  | dates        | NEWTIME.3d=sample+old TWIN.3D=sample | NEWTIME >> TWIN.3D | 0 | TWIN.3D: M1 - M4 NEWTIME.3d M5 60 M7 2 M8 60 M9 - | NEWTIME.3d=turned
-NEWSIZE  |              | NEWSIZE.3d=sample+old TWIN.3D=one+old | NEWSIZE >> TWIN.3D | 0 | TWIN.3D: M1 - M4 NEWSIZE.3d M5 60 M7 2 M8 60 M9 - | NEWSIZE.3d=turned
-DRIVE    |              | DRIVE.3d=sample+old TWIN.3D=sample+old | DRIVE >> D:/DRIVE/TWIN.3D | 0 | TWIN.3D: M1 - M4 DRIVE.3d M5 60 M7 2 M8 60 M9 - | DRIVE.3d=turned
+OTHER    | out=OUT.TXT | OTHER.3d=sample+old | OTHER >> OUT.TXT | 0 | M1 - M4 OTHER.3d M5 60 M7 2 M8 60 M9 - | OTHER.3d=turned
+NEWTIME  | dates out=TWIN.3D | NEWTIME.3d=sample+old TWIN.3D=sample | NEWTIME >> TWIN.3D | 0 | M1 - M4 NEWTIME.3d M5 60 M7 2 M8 60 M9 - | NEWTIME.3d=turned
+NEWSIZE  | out=TWIN.3D | NEWSIZE.3d=sample+old TWIN.3D=one+old | NEWSIZE >> TWIN.3D | 0 | M1 - M4 NEWSIZE.3d M5 60 M7 2 M8 60 M9 - | NEWSIZE.3d=turned
+DRIVE    | out=TWIN.3D | DRIVE.3d=sample+old TWIN.3D=sample+old | DRIVE >> D:/DRIVE/TWIN.3D | 0 | M1 - M4 DRIVE.3d M5 60 M7 2 M8 60 M9 - | DRIVE.3d=turned
 # A model that DOS tells too little of (5700h fails) is taken for standard output.
-UNTOLD   | fail=5700,1,6 err=ERR.TXT | UNTOLD.3d=sample | UNTOLD | 1 | ERR.TXT: M1 - M3 UNTOLD.3d | UNTOLD.3d=sample
+UNTOLD   | fail=5700,1,6 err=ERR.TXT out=ERR.TXT | UNTOLD.3d=sample | UNTOLD | 1 | M1 - M3 UNTOLD.3d | UNTOLD.3d=sample
 # Standard output a device (NUL): no file of the model's.
-DEVOUT   | err=ERR.TXT  | DEVOUT.3d=sample+old | DEVOUT > NUL | 0 | ERR.TXT:                  | DEVOUT.3d=turned
-HELDOUT  | hold=HELDOUT.3D | HELDOUT.3d=sample+old | HELDOUT >> OUT.TXT | 1 | OUT.TXT: M1 - M3 HELDOUT.3d | HELDOUT.3d=sample+old
+DEVOUT   | err=ERR.TXT out=ERR.TXT | DEVOUT.3d=sample+old | DEVOUT > NUL | 0 |  | DEVOUT.3d=turned
+HELDOUT  | hold=HELDOUT.3D out=OUT.TXT | HELDOUT.3d=sample+old | HELDOUT >> OUT.TXT | 1 | M1 - M3 HELDOUT.3d | HELDOUT.3d=sample+old
 # Too little memory: message 12 and status 1 before anything else is written, the file
 # untouched; from the paragraphs its storage takes on, a normal run. Standard output is a
 # file here, which may be the model (FCW.COM has no room to look at the name), so message
@@ -136,13 +137,13 @@ HELDOUT  | hold=HELDOUT.3D | HELDOUT.3d=sample+old | HELDOUT >> OUT.TXT | 1 | OU
 # a PC-98.
 MEM64K   | low=4096               | MEM64K.3d=big   | MEM64K   | 0 | M1 - M4 MEM64K.3d M5 48000 M7 1600 M8 48000 M9 -   | MEM64K.3d=big-turned
 MEMNEED  | low=need               | MEMNEED.3d=big  | MEMNEED  | 0 | M1 - M4 MEMNEED.3d M5 48000 M7 1600 M8 48000 M9 -  | MEMNEED.3d=big-turned
-MEMLESS  | low=need-1 err=ERR.TXT | MEMLESS.3d=big  | MEMLESS  | 1 | ERR.TXT: M1 - M12 -                                | MEMLESS.3d=big
-MEM53K   | low=3392 err=ERR.TXT   | MEM53K.3d=big   | MEM53K   | 1 | ERR.TXT: M1 - M12 -                                | MEM53K.3d=big
-MEM50K   | low=3200 err=ERR.TXT   | MEM50K.3d=big   | MEM50K   | 1 | ERR.TXT: M1 - M12 -                                | MEM50K.3d=big
+MEMLESS  | low=need-1 err=ERR.TXT out=ERR.TXT | MEMLESS.3d=big  | MEMLESS  | 1 | M1 - M12 - | MEMLESS.3d=big
+MEM53K   | low=3392 err=ERR.TXT out=ERR.TXT | MEM53K.3d=big   | MEM53K   | 1 | M1 - M12 - | MEM53K.3d=big
+MEM50K   | low=3200 err=ERR.TXT out=ERR.TXT | MEM50K.3d=big   | MEM50K   | 1 | M1 - M12 - | MEM50K.3d=big
 MEM48K   | low=3072 dev=1         | MEM48K.3d=big   | MEM48K   | 1 | M1 - M12 -                                         | MEM48K.3d=big
-MEM30K   | low=1920 err=ERR.TXT   | MEM30K.3d=big   | MEM30K   | 1 | ERR.TXT: M1 - M12 -                                | MEM30K.3d=big
-MEMSTACK | low=stack err=ERR.TXT  | MEMSTACK.3d=big | MEMSTACK | 1 | ERR.TXT: M1 - M12 -                                | MEMSTACK.3d=big
-MEMTINY  | low=stack-1 err=ERR.TXT | MEMTINY.3d=big | MEMTINY  | 1 | ERR.TXT:                                           | MEMTINY.3d=big
+MEM30K   | low=1920 err=ERR.TXT out=ERR.TXT | MEM30K.3d=big   | MEM30K   | 1 | M1 - M12 - | MEM30K.3d=big
+MEMSTACK | low=stack err=ERR.TXT out=ERR.TXT | MEMSTACK.3d=big | MEMSTACK | 1 | M1 - M12 - | MEMSTACK.3d=big
+MEMTINY  | low=stack-1 err=ERR.TXT out=ERR.TXT | MEMTINY.3d=big | MEMTINY  | 1 |  | MEMTINY.3d=big
 MEMBACK  | low=0                  | MEMBACK.3d=big  | MEMBACK  | 0 | M1 - M4 MEMBACK.3d M5 48000 M7 1600 M8 48000 M9 -  | MEMBACK.3d=big-turned
 CASES
 }
@@ -162,54 +163,45 @@ make_dir() {
 }
 hold_file() { dos_plan+=" hold=$1"; }
 
-# dos_list: the cases of the batch into dos_cases, one a line: a kind (table, fault or
-# own), a tab, the hook's plan of a fault case, a tab and the row.
+# dos_list: the cases of the batch for next_case: the table's, the fault cases of
+# [hook], and the own cases above (those of dates where the emulator keeps them).
 dos_list() {
-    local row
-    dos_cases=()
-    load_table "$tests_dir/cases.txt"
-    for row in "${rows[@]}"; do
-        case_fields "$row"
-        runner_has "$c_tags" && dos_cases+=("table"$'\t\t'"$row")
-    done
-    load_table "$tests_dir/faults.txt"
-    for row in "${rows[@]}"; do
-        fault_fields "$row"
-        runner_has "$c_tags" && fault_plan hook && dos_cases+=("fault"$'\t'"$plan"$'\t'"$row")
-    done
-    while IFS= read -r row; do
-        [[ $row =~ ^[[:space:]]*(#.*)?$ ]] && continue
-        [[ $row =~ ^[^|]*\|[^|]*[[:space:]]dates[[:space:]|] && $dos_dates != yes ]] && continue
-        dos_cases+=("own"$'\t\t'"$row")
-    done < <(dos_own_cases)
+    local dates='^[^|]*\|[^|]*[[:space:]]dates[[:space:]|]'
+    [ "$dos_dates" = yes ] && dates='^$.'
+    load_table cases faults:hook own:- < <(dos_own_cases | grep -E -v "$dates")
 }
 
-# dos_fields ENTRY: an entry of dos_cases into kind, and its row's fields (c_id ...); the
-# hook's plan of the case into plan, its command tail into tail, and for a fault case the
-# model's name and file into model_name and model_file.
+# dos_fields: for the case of next_case, its command tail into tail, and for a fault case
+# the model's file on the host into model_file (model_name is the name the tail gives);
+# for an own case the hook's plan into dos_plan, low= into low (none: empty), out= into
+# out.
 dos_fields() {
-    local rest=${1#*$'\t'} arg
-    kind=${1%%$'\t'*} plan=${rest%%$'\t'*}
-    rest=${rest#*$'\t'}
-    model_name= model_file= tail=
-    case $kind in
-    table)
-        case_fields "$rest"
+    local arg word
+    local -a words
+    model_file= tail= low= out= dos_plan=$plan
+    if [ "$c_kind" = own ]; then
+        dos_plan=
+        read -r -a words <<<"$plan"
+        for word in "${words[@]}"; do
+            case $word in
+            dates) ;;
+            low=*) dos_low "${word#low=}" ;;
+            out=*) out=${word#out=} ;;
+            *) dos_plan+=${dos_plan:+ }$word ;;
+            esac
+        done
+    fi
+    case $c_kind in
+    case)
         for arg in "${c_argv[@]}"; do
             tail+=${tail:+ }${arg:-'""'}
         done
         ;;
     fault)
-        fault_fields "$rest"
-        model_name=$c_id.3d model_file=$c_id.3D tail=$c_id.3d c_before=
+        model_file=$c_id.3D tail=$model_name
         [ "$c_status" = signal ] && c_status=1 # a Ctrl+C that waited ends the run with 1
         ;;
-    own)
-        split_row "$rest" c_id plan c_before tail c_status c_messages c_after
-        unescape tail "$tail"
-        tail=${tail//\//$separator}
-        c_tags=
-        ;;
+    own) tail=$c_tail ;;
     esac
 }
 
@@ -235,41 +227,32 @@ dos_low() {
 # dos_prepare: the cases' folders and files, HOOK.COM, LOW.COM, CASES.BAT and RUN.BAT, in
 # the current folder.
 dos_prepare() {
-    local entry here=$PWD dir word appended= command low_cases=0
-    local -a batch=("@ECHO OFF" "C:\\HOOK") made=() words lines after
+    local here=$PWD dir appended= command low_cases=0
+    local -a batch=("@ECHO OFF" "C:\\HOOK") made=() lines after
     dos_dirs=()
     cp "$hook_com" HOOK.COM
     cp "$low_com" LOW.COM
     dos_list
-    for entry in "${dos_cases[@]}"; do
-        dos_fields "$entry"
+    while next_case; do
+        dos_fields
         mkdir -p "$c_id" && cd "$c_id" || exit 1
-        dos_plan=
-        lines=() after=("IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
-        read -r -a words <<<"$plan"
-        for word in "${words[@]}"; do
-            if [ "$word" = dates ]; then
-                continue
-            elif [[ $word == low=* ]]; then
-                dos_low "${word#low=}"
-                lines+=("C:\\LOW $low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
-                # (LOW 0 gives the memory back: there is no size to check then.) After
-                # the run, LOW ! checks that FCW.COM wrote nothing beyond its memory,
-                # before the status, which the batch keeps by where it jumps.
-                if [ "$low" != 0 ]; then
-                    low_cases=$((low_cases + 1))
-                    lines+=("C:\\LOW =$low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
-                    after=("IF ERRORLEVEL 1 GOTO F$low_cases" "C:\\LOW !" "ECHO @@STATUS 0" "GOTO E$low_cases"
-                           ":F$low_cases" "C:\\LOW !" "ECHO @@STATUS 1" ":E$low_cases")
-                fi
-            else
-                dos_plan+=${dos_plan:+ }$word
-            fi
-        done
-        make_files "$c_before"
-        [ "$kind" = fault ] && cp "$fixtures/$c_model" "$model_file"
+        make_files
+        [ "$c_kind" = fault ] && cp "$fixtures/$c_model" "$model_file"
         cd "$here" || exit 1
         dos_dirs=("$c_id" "${dos_dirs[@]}")
+        lines=() after=("IF ERRORLEVEL 1 ECHO @@STATUS 1" "IF NOT ERRORLEVEL 1 ECHO @@STATUS 0")
+        # (LOW 0 gives the memory back: there is no size to check then.) After the run,
+        # LOW ! checks that FCW.COM wrote nothing beyond its memory, before the status,
+        # which the batch keeps by where it jumps.
+        if [ -n "$low" ]; then
+            lines+=("C:\\LOW $low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
+        fi
+        if [ -n "$low" ] && [ "$low" != 0 ]; then
+            low_cases=$((low_cases + 1))
+            lines+=("C:\\LOW =$low" "IF ERRORLEVEL 1 ECHO @@LOW FAILED")
+            after=("IF ERRORLEVEL 1 GOTO F$low_cases" "C:\\LOW !" "ECHO @@STATUS 0" "GOTO E$low_cases"
+                   ":F$low_cases" "C:\\LOW !" "ECHO @@STATUS 1" ":E$low_cases")
+        fi
         [[ $tail == *'>'* ]] && appended=">> C:\\MORE.OUT"
         # Between the hook and FCW.COM the shell runs commands of its own: the plan's
         # counts must see FCW.COM's calls alone all the same.
@@ -309,13 +292,10 @@ dos_split() {
 # dos_written FILE: what a case added to FILE of its folder: all of it, or what follows
 # the fixture it held before the case (which it must still begin with).
 dos_written() {
-    local item name what skip=0
-    local -a items
-    read -r -a items <<<"$c_before"
-    for item in "${items[@]}"; do
-        host_name name "${item%%=*}"
-        [ "$name" = "$1" ] || continue
-        what=${item#*=} what=${what%%+*}
+    local entry what skip=0
+    for entry in "${c_make[@]}"; do
+        what=${entry%% *} entry=${entry#* }
+        [ "${entry#* }" = "$1" ] || continue
         skip=$(stat -c %s "$fixtures/$what")
         cmp -s -n "$skip" "$1" "$fixtures/$what" || echo "(not the fixture $what before)"
     done
@@ -324,25 +304,22 @@ dos_written() {
 
 # dos_check LABEL: the messages, statuses and files of every case, in the current folder.
 dos_check() {
-    local label=$1 entry here=$PWD status file
+    local label=$1 here=$PWD status
     check "$label: the batch ran to its end" test -e DONE.TXT
     dos_split
     dos_list
-    for entry in "${dos_cases[@]}"; do
-        dos_fields "$entry"
+    while next_case; do
+        dos_fields
         status=$(tr -d ' \r\n' <"$c_id.ST" 2>/dev/null)
         # (An emulator brings back files, not the folders that hold none.)
         mkdir -p "$c_id" && cd "$c_id" || exit 1
-        if [[ $kind == own && $c_messages =~ ^([^[:space:]]+):[[:space:]]*(.*)$ ]]; then
-            file=${BASH_REMATCH[1]} c_messages=${BASH_REMATCH[2]}
-            host_name file "$file"
+        if [ -n "$out" ]; then
             check "$label $c_id: nothing on the batch's output" same "$here/$c_id.OUT" /dev/null
-            dos_written "$file" >"$work/written"
+            dos_written "${out^^}" >"$work/written"
             check_case "$label $c_id" "$work/written" "$status"
         else
             check_case "$label $c_id" "$here/$c_id.OUT" "$status"
         fi
         cd "$here" || exit 1
     done
-    model_name= model_file=
 }

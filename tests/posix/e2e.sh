@@ -80,26 +80,6 @@ check "FIFO with a waiting writer: the writer still waits" kill -0 "$writer"
 check "FIFO with a waiting writer: its data is all there" is "$(timeout 5 cat FIFO.3d)" data
 wait "$writer"
 
-# The name is opened with O_PATH, which acts on nothing, and only a regular file then for
-# reading and writing: with the name swapped between a model and a FIFO on which a writer
-# waits, 2,000 runs never let the writer go.
-mkfifo RACE.fifo
-cp sample.bin RACE.3d
-printf 'data' >RACE.fifo &
-writer=$!
-"$swap_names" RACE.3d RACE.fifo swapping &
-swapper=$!
-for _ in $(seq 100); do [ -e swapping ] && break; sleep 0.01; done
-for _ in $(seq 2000); do
-    "$fcw" RACE.3d >/dev/null
-done
-kill "$swapper"
-wait "$swapper" 2>/dev/null
-check "name swapped with a FIFO, 2,000 runs: the writer still waits" kill -0 "$writer"
-kill "$writer" 2>/dev/null
-wait "$writer" 2>/dev/null
-rm -f RACE.3d RACE.fifo
-
 # The kernel's own files are regular files, but writing one back acts on the system:
 # refused before anything is read (a full stop in the name keeps ".3d" off).
 run /proc/self/./comm
@@ -153,19 +133,111 @@ for closed in '>&-' '<&- >&- 2>&-'; do
     check "closed $closed: turned over" same CAR.3d turned.bin
 done
 
-# Without /proc (a mount namespace where it is hidden, as root) the name is looked at
-# with stat and opened by name, and the file read again through the same handle.
+# Without /proc (a chroot, a container; here a mount namespace where it is hidden, as
+# root) the file looked at through O_PATH is opened again by the kernel's handle of it,
+# which needs root's privilege; a user without it opens the name once more, and closes
+# at once whatever that is if it is not the file looked at.
+without_proc=(unshare -m bash -c 'mount -t tmpfs none /proc && exec "$@"' _)
+as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "$build_kind" != sanitized ]; then
-    cp sample.bin CAR.3d
-    mkfifo NOPROC.3d
-    unshare -m bash -c 'mount -t tmpfs none /proc && "$1" CAR >out && ! "$1" NOPROC >>out' _ "$fcw"
-    status=$?
-    expect_output want "$M1" "" "$M4" CAR.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" "" "$M1" "" "$M3" NOPROC.3d
-    check "without /proc: a model turned over, a FIFO refused" same out want
-    check "without /proc: status" is "$status" 0
-    check "without /proc: turned over" same CAR.3d turned.bin
-    rm -f NOPROC.3d
+    for who in root user; do
+        as_user=()
+        [ "$who" = user ] && as_user=("${as_nobody[@]}")
+        cp sample.bin CAR.3d
+        chmod 666 CAR.3d
+        mkfifo -m 666 NOPROC.3d
+        "${without_proc[@]}" "${as_user[@]}" "$fcw" CAR >out && ! "${without_proc[@]}" "${as_user[@]}" "$fcw" NOPROC >>out
+        status=$?
+        expect_output want "$M1" "" "$M4" CAR.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" "" "$M1" "" "$M3" NOPROC.3d
+        check "without /proc ($who): a model turned over, a FIFO refused" same out want
+        check "without /proc ($who): status" is "$status" 0
+        check "without /proc ($who): turned over" same CAR.3d turned.bin
+        rm -f NOPROC.3d
+    done
 fi
+
+# The name swapped for a FIFO between the look and the open, over and over: RUNS runs of
+# the command after fcw ($1 $2 ...), each with a writer waiting on the FIFO; prints how
+# many runs let a writer go.
+fifo_race() {
+    local runs=$1 let_go=0 writer swapper
+    shift
+    rm -f RACE.3d RACE.fifo FIFO.keep
+    mkfifo -m 666 RACE.fifo
+    ln RACE.fifo FIFO.keep # the FIFO by a name that is not swapped
+    cp sample.bin RACE.3d
+    chmod 666 RACE.3d
+    printf 'data' >FIFO.keep &
+    writer=$!
+    rm -f swapping
+    "$swap_names" RACE.3d RACE.fifo swapping &
+    swapper=$!
+    for _ in $(seq 100); do [ -e swapping ] && break; sleep 0.01; done
+    for _ in $(seq "$runs"); do
+        "$@" "$fcw" RACE.3d >/dev/null 2>&1
+        if ! kill -0 "$writer" 2>/dev/null; then
+            let_go=$((let_go + 1))
+            wait "$writer" 2>/dev/null
+            printf 'data' >FIFO.keep &
+            writer=$!
+        fi
+    done
+    kill "$swapper" "$writer" 2>/dev/null
+    wait "$swapper" "$writer" 2>/dev/null
+    rm -f RACE.3d RACE.fifo FIFO.keep
+    echo "$let_go"
+}
+# With /proc the name is opened with O_PATH, which acts on nothing, and only a regular
+# file is opened again (through /proc/self/fd): no run lets the writer go.
+let_go=$(fifo_race 2000)
+check "name swapped with a FIFO, 2,000 runs: no writer let go ($let_go)" is "$let_go" 0
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "$build_kind" != sanitized ]; then
+    let_go=$(fifo_race 1000 "${without_proc[@]}")
+    check "name swapped with a FIFO without /proc, as root, 1,000 runs: no writer let go ($let_go)" is "$let_go" 0
+    # As a user, without /proc, the name is opened a second time: a FIFO swapped in
+    # between the look and that open is opened, and closed at once. The README says so;
+    # here is how often it happens (the window is a few system calls wide).
+    let_go=$(fifo_race 1000 "${without_proc[@]}" "${as_nobody[@]}")
+    echo "name swapped with a FIFO without /proc, as a user: $let_go of 1,000 runs let the writer go"
+fi
+
+# Standard output is compared with the file opened, not with what its name names when it
+# is asked: with the model's name swapped over and over with another file's while
+# standard output is the model (1<>), a run either refuses the file (standard output was
+# the file it opened) or turns it over and writes its messages into the other file; it
+# never writes a message into the file it opened. 1,000 runs.
+cp sample.bin SWAP.3d
+cp sample.bin OTHER.3d
+rm -f swapping
+"$swap_names" SWAP.3d OTHER.3d swapping &
+swapper=$!
+for _ in $(seq 100); do [ -e swapping ] && break; sleep 0.01; done
+expect_output refused "$M1" "" "$M3" SWAP.3d
+mixed=0
+for _ in $(seq 1000); do
+    "$fcw" SWAP.3d 1<>SWAP.3d 2>err
+    status=$?
+    kill -STOP "$swapper"
+    # Stopped, not only told to stop: a swap under way would change the names yet.
+    state=R
+    while [ "$state" != T ] && read -r _ _ state _ <"/proc/$swapper/stat"; do :; done
+    if [ "$status" = 1 ]; then
+        same err refused && same SWAP.3d sample.bin && same OTHER.3d sample.bin
+    else
+        [ "$status" = 0 ] && { same SWAP.3d turned.bin && ! same OTHER.3d sample.bin ||
+            same OTHER.3d turned.bin && ! same SWAP.3d sample.bin; }
+    fi || mixed=$((mixed + 1))
+    cp sample.bin SWAP.3d
+    cp sample.bin OTHER.3d
+    kill -CONT "$swapper"
+done
+check "standard output the model, its name swapped: the names were swapped throughout" kill -0 "$swapper"
+kill "$swapper"
+wait "$swapper" 2>/dev/null
+check "standard output the model, its name swapped, 1,000 runs: never a message in the file opened ($mixed)" \
+    is "$mixed" 0
+rm -f SWAP.3d OTHER.3d
+
 # A normal run allocates nothing and does nothing valgrind objects to.
 if [ "$build_kind" = valgrind ]; then
     cp sample.bin CAR.3d

@@ -27,6 +27,9 @@
 //   slow=MS         each write of the file waits MS milliseconds first
 //   read_delay=MS   each read of the file waits MS milliseconds first
 //   mark=PATH       PATH is created when the first write of the file starts
+//   no_flock        flock fails with ENOLCK, as on a file system that has no such locks
+//                   (record locks, fcntl's, still work)
+//   no_locks        the same, and fcntl's record locks fail with ENOLCK too
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -44,26 +47,28 @@
 namespace {
 
 struct plan {
-    bool read = false;
     char path[512] = {};
-    bool eintr = false;
+    char mark[512] = {};
     long short_io = 0;
     long stdout_short = 0;
     long space = -1;
-    int space_errno = ENOSPC;
     long broken = -1;
-    int broken_errno = EIO;
     long stores = -1;
-    int stores_errno = EIO;
     long drop_writes = 0;
-    bool no_read_back = false;
     long flush_fail = 0;
+    long slow_ms = 0;
+    long read_delay_ms = 0;
+    int space_errno = ENOSPC;
+    int broken_errno = EIO;
+    int stores_errno = EIO;
+    bool read = false;
+    bool eintr = false;
+    bool no_read_back = false;
     bool no_flush = false;
     bool close_fail = false;
     bool read_fail = false;
-    long slow_ms = 0;
-    long read_delay_ms = 0;
-    char mark[512] = {};
+    bool no_flock = false;
+    bool no_locks = false;
 };
 
 plan faults;
@@ -158,6 +163,11 @@ const plan& the_plan()
             faults.read_delay_ms = std::strtol(value, nullptr, 10);
         } else if (is("mark=")) {
             copy_word(faults.mark, sizeof faults.mark, value);
+        } else if (is("no_flock")) {
+            faults.no_flock = true;
+        } else if (is("no_locks")) {
+            faults.no_flock = true;
+            faults.no_locks = true;
         }
         s = end == nullptr ? nullptr : end + 1;
     }
@@ -205,6 +215,13 @@ int open(const char* path, int flags, ...)
     char check_link[32];
     static_cast<void>(std::snprintf(check_link, sizeof check_link, "/proc/self/fd/%d", model_fd));
     if (model_fd >= 0 && std::strcmp(path, check_link) == 0) {
+        const int fd = next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+        check_fd = fd;
+        check_at = 0;
+        return fd;
+    }
+    // Without /proc the read-back opens the model by its name, for reading.
+    if (named && model_fd >= 0 && (flags & (O_PATH | O_ACCMODE)) == O_RDONLY) {
         const int fd = next<int (*)(const char*, int, ...)>("open")(path, flags, mode);
         check_fd = fd;
         check_at = 0;
@@ -372,7 +389,79 @@ int flock(int fd, int operation)
     if (fd == model_fd && interrupted(k_lock)) {
         return -1;
     }
+    if (fd == model_fd && the_plan().no_flock) {
+        errno = ENOLCK;
+        return -1;
+    }
     return next<int (*)(int, int)>("flock")(fd, operation);
+}
+
+// Without /proc the model and the read-back's handle may be opened by the kernel's handle
+// of the file.
+int open_by_handle_at(int mount, struct file_handle* handle, int flags)
+{
+    const int fd = next<int (*)(int, struct file_handle*, int)>("open_by_handle_at")(mount, handle, flags);
+    if (fd >= 0 && model_fd >= 0) {
+        check_fd = fd;
+        check_at = 0;
+    } else if (fd >= 0 && model_path_fd >= 0) {
+        model_fd = fd;
+    }
+    return fd;
+}
+
+namespace {
+bool record_lock(int cmd)
+{
+#if defined(F_OFD_SETLK)
+    if (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW) {
+        return true;
+    }
+#endif
+    return cmd == F_SETLK || cmd == F_SETLKW;
+}
+
+// fcntl's third argument is a pointer for the lock commands, else an int (or none).
+bool takes_pointer(int cmd)
+{
+    return record_lock(cmd) || cmd == F_GETLK
+#if defined(F_OFD_GETLK)
+           || cmd == F_OFD_GETLK
+#endif
+        ;
+}
+
+int fcntl_call(const char* name, int fd, int cmd, va_list ap)
+{
+    const auto real = next<int (*)(int, int, ...)>(name);
+    if (takes_pointer(cmd)) {
+        void* lock = va_arg(ap, void*);
+        if (fd == model_fd && the_plan().no_locks && record_lock(cmd)) {
+            errno = ENOLCK;
+            return -1;
+        }
+        return real(fd, cmd, lock);
+    }
+    return real(fd, cmd, va_arg(ap, int));
+}
+} // namespace
+
+int fcntl(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    const int result = fcntl_call("fcntl", fd, cmd, ap);
+    va_end(ap);
+    return result;
+}
+
+int fcntl64(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    const int result = fcntl_call("fcntl64", fd, cmd, ap);
+    va_end(ap);
+    return result;
 }
 
 int close(int fd)

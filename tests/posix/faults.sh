@@ -21,6 +21,7 @@ enter_scratch
 if [ "$injector" = shim ]; then
     preload_copy "$shim" || exit 1
     shim=$preloaded
+    chmod 755 "${shim%/*}" # for the runs as another user
 fi
 runner_tags="lock readback"
 
@@ -55,7 +56,8 @@ delivered() {
 # status is the signal's. The shim makes the file named by mark= then, and the signal is
 # sent from here; strace sends it itself, as the plan says.
 interrupted() {
-    local runner plan_now=$plan
+    local runner plan_now=$plan number=$1
+    [[ $1 =~ ^[0-9]+$ ]] || number=$(kill -l "$1")
     rm -f started
     [ "$injector" = shim ] && plan_now="$plan mark=$PWD/started"
     # perl gives the signals back their default action, which a shell takes from a job
@@ -69,7 +71,20 @@ interrupted() {
     fi
     { wait "$runner"; } 2>/dev/null
     status=$?
-    check_case "$c_id" out "$status" $((128 + $(kill -l "$1")))
+    check_case "$c_id" out "$status" $((128 + number))
+}
+
+# stuck: the case's run with standard output a pipe that nobody reads, which takes the
+# messages before message 8 and no more (tests/posix/stuck_output.pl); SIGTERM comes once
+# the run waits on it, and must end it at once, the file whole.
+stuck() {
+    local room
+    want_output want.out
+    room=$(stat -c %s want.out)
+    under_plan "$plan" "$model_name"
+    timeout 60 perl "$tests_dir/posix/stuck_output.pl" "$room" out "${under[@]}" "$fcw" "$model_name"
+    status=$?
+    check_case "$c_id" out "$status" $((128 + $(kill -l TERM)))
 }
 
 # concurrent: two runs at once on one file, 300 times: one of them is kept out (message
@@ -77,7 +92,7 @@ interrupted() {
 # case says, and the file as it was). Never a mixed file or a lost turn.
 concurrent() {
     local mixed=0 a b first
-    expect_messages want.out "$c_messages" "$model_name"
+    want_output want.out
     expect_output kept.out "$M1" "" "$M3" "$model_name"
     under_plan "$plan" "$model_name"
     for _ in $(seq 300); do
@@ -100,16 +115,14 @@ concurrent() {
 }
 
 ulimit -c 0 # no core file from SIGQUIT
-load_table "$tests_dir/faults.txt"
-for row in "${rows[@]}"; do
-    fault_fields "$row"
-    runner_has "$c_tags" && fault_plan "$injector" || continue
+load_table "faults:$injector"
+while next_case; do
     mkdir -p "$work/cases/$c_id" && cd "$work/cases/$c_id" || exit 1
-    model_name=$c_id.3d
     cp "$fixtures/$c_model" "$model_name"
-    case $c_faults in
-    interrupt:*) interrupted "${c_faults#interrupt:}" ;;
-    concurrent) concurrent ;;
+    case " $c_faults " in
+    *" interrupt:"*) interrupted "${c_faults#interrupt:}" ;;
+    *" concurrent "*) concurrent ;;
+    *" stdout-stuck "*) stuck ;;
     *)
         under_plan "$plan" "$model_name"
         timeout 60 "${under[@]}" "$fcw" "$model_name" >out
@@ -120,6 +133,33 @@ for row in "${rows[@]}"; do
     delivered
     cd "$work" || exit 1
 done
+
+# Without /proc (a chroot, a container; here a mount namespace where it is hidden) the
+# write-back is read again through a handle of its own all the same: by the kernel's
+# handle of the file as root, by its name (shown to be the file) as a user without that
+# privilege. Never through the handle that wrote, which shows what it wrote.
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    for who in root user; do
+        as_user=()
+        [ "$who" = user ] && as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+        rewind_table
+        while next_case; do
+            [[ " $c_tags " == *" readback "* ]] || continue
+            mkdir -p "$work/noproc-$who/$c_id" && cd "$work/noproc-$who/$c_id" || exit 1
+            chmod 777 .
+            cp "$fixtures/$c_model" "$model_name"
+            chmod 666 "$model_name"
+            under_plan "$plan" "$model_name"
+            # strace looks at /proc itself, so it stays outside.
+            timeout 60 "${under[@]}" unshare -m bash -c 'mount -t tmpfs none /proc && exec "$@"' _ \
+                "${as_user[@]}" "$fcw" "$model_name" >out
+            status=$?
+            check_case "$c_id without /proc ($who)" out "$status"
+            delivered
+            cd "$work" || exit 1
+        done
+    done
+fi
 
 # Standard output is a pipe whose reader is gone before the run starts.
 cp sample.bin CAR.3d

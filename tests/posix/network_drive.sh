@@ -4,11 +4,12 @@
 # (a file reports a size of 0 while it holds data, rejects its writes at the close, stores
 # part of a write and fails it, drops writes, fails a flush, cannot be locked, ...); then
 # on Debian's fusefat, which drops a write-back.
-# usage: network_drive.sh FCW TESTFS ENCODING
+# usage: network_drive.sh FCW TESTFS ENCODING MAP_FILE
 set -u
 fcw=$(realpath "$1")
 testfs=$(realpath "$2")
 encoding=${3:-utf-8}
+map_file=$(realpath "$4")
 # shellcheck source=tests/lib.sh
 source "$(dirname "$0")/../lib.sh"
 enter_scratch
@@ -32,16 +33,46 @@ for _ in $(seq 100); do
 done
 check "the test file system is mounted ($(cat fs.log))" mountpoint -q "$mnt"
 cd "$mnt" || exit 1
-for row in "${played[@]}"; do
-    fault_fields "$row"
-    fault_plan testfs
-    model_name=$plan-$c_id.3d
+while next_case; do
     if [ "$plan" = ZERO ]; then
         check "$c_id: the file system reports size 0" is "$(stat -c %s "$model_name")" 0
     fi
     timeout 60 "$fcw" "$model_name" >"$work/out"
     status=$?
     check_case "$c_id" "$work/out" "$status"
+done
+
+# Without /proc (a chroot, a container; here a mount namespace where it is hidden, as
+# root) the cases whose file system drops or keeps apart what the run wrote: read again
+# through a handle of its own all the same (the kernel's handle of the file), never
+# through the one that wrote, which shows what it wrote.
+without_proc=(unshare -m bash -c 'mount -t tmpfs none /proc && exec "$@"' _)
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    rewind_table
+    while next_case; do
+        [[ " $c_tags " == *" readback "* ]] || continue
+        cp "$work/seed/$model_name" "$work/copy" && cp "$work/copy" "$model_name"
+        timeout 60 "${without_proc[@]}" "$fcw" "$model_name" >"$work/out"
+        status=$?
+        check_case "$c_id without /proc" "$work/out" "$status"
+    done
+fi
+
+# A file that drops its writes, mapped into memory by another program: the pages it maps
+# stay in the cache whatever the run advises, so only a read past the cache (O_DIRECT)
+# shows what the file system holds.
+rewind_table
+while next_case; do
+    [ "$plan" = DROPS ] || continue
+    rm -f "$work/mapped"
+    "$map_file" "$model_name" "$work/mapped" &
+    mapper=$!
+    for _ in $(seq 100); do [ -e "$work/mapped" ] && break; sleep 0.02; done
+    timeout 60 "$fcw" "$model_name" >"$work/out"
+    status=$?
+    check_case "$c_id, mapped by another program" "$work/out" "$status"
+    kill "$mapper" 2>/dev/null
+    wait "$mapper" 2>/dev/null
 done
 cd "$work" || exit 1
 
@@ -68,6 +99,16 @@ check "fusefat drops the write-back: status 1" is "$status" 1
 fusermount3 -u "$fat"
 mount_fat
 check "fusefat drops the write-back: the file is as it was, mounted again" same "$fat/MODEL.3D" sample.bin
+# The same without /proc: the run has no handle of /proc/self/fd to read again through.
+if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null; then
+    "${without_proc[@]}" "$fcw" "$fat/MODEL.3D" >out
+    status=$?
+    check "fusefat drops the write-back, without /proc: no success, M10" same out want
+    check "fusefat drops the write-back, without /proc: status 1" is "$status" 1
+    fusermount3 -u "$fat"
+    mount_fat
+    check "fusefat drops the write-back, without /proc: the file is as it was" same "$fat/MODEL.3D" sample.bin
+fi
 fusermount3 -u "$fat"
 
 summary "network drive ($encoding)"

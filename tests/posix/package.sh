@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # What a user gets: the README's build and install steps on a machine without the test
 # libraries, cmake --install --strip, the man page, and the Debian package built by
-# dpkg-buildpackage (lintian, its contents, a real install and removal in a throwaway
-# root). Each installed fcw is run on a copy of the sample model.
+# dpkg-buildpackage (lintian, its contents, its unit tests run by the build and left out
+# by nocheck, a real install and removal in a throwaway root, where the package's own
+# autopkgtest runs). Each installed fcw is run on a copy of the sample model. The source
+# package holds the sources alone, whatever the tree holds besides: after the README's
+# build, after the Debian package's build and after the suites' builds (the tree the
+# suite runs in, build/ and all).
 # usage: package.sh BUILD_DIR   (the release build)
 set -u
 build=$(realpath "$1")
@@ -115,21 +119,27 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS OUTPUT DIAGNOSTICS "EXIT STATUS
     check "man page: section $section" grep -q "^\.SH \"*$section\"*\$" "$top/doc/fcw.1"
 done
 check "man page: SYNOPSIS fcw FILENAME[.3d]" grep -q "^ *fcw FILENAME\[.3d\]$" "$work/man.txt"
+lint=$(mandoc -T lint "$top/doc/fcw.1" 2>&1)
+check "man page: mandoc -T lint finds nothing, not even a line over 80 bytes ($lint)" is "$lint" ""
 check "man page: every message of the tool" bash -c \
     "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
 
-# The Debian package, built as the README says, from another copy of the sources (with
-# the test libraries hidden as above) and with no SOURCE_DATE_EPOCH: dpkg takes the
-# time from debian/changelog. Its version is that of the man page, the banner and CMake.
+# The Debian package, built as the README says, from another copy of the sources and
+# with no SOURCE_DATE_EPOCH: dpkg takes the time from debian/changelog. Its version is
+# that of the man page, the banner and CMake. The build runs the unit tests.
 arch=$(dpkg --print-architecture)
 copy_sources "$work/pkg/fcw"
-if [ "$hidden" = yes ]; then
-    (cd "$work/pkg/fcw" && env -u SOURCE_DATE_EPOCH unshare -m bash -c "${mounts}dpkg-buildpackage -us -uc -b")
-else
-    (cd "$work/pkg/fcw" && env -u SOURCE_DATE_EPOCH dpkg-buildpackage -us -uc -b)
-fi >"$work/dpkg-buildpackage.log" 2>&1
+(cd "$work/pkg/fcw" && env -u SOURCE_DATE_EPOCH -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES dpkg-buildpackage -us -uc -b) \
+    >"$work/dpkg-buildpackage.log" 2>&1
 status=$?
 check "dpkg-buildpackage -us -uc -b: ran ($(tail -n 2 "$work/dpkg-buildpackage.log" | tr '\n' ' '))" is "$status" 0
+ran=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$work/dpkg-buildpackage.log")
+check "dpkg-buildpackage: dh_auto_test ran the unit tests, and they passed (${ran:-none})" test "${ran:-0}" -gt 0
+for t in 'ReversePolygons\.' 'Run\.FailureTable' 'Format\.' 'Messages\.' 'Wide\.' 'wide_pass_taken'; do
+    check "dpkg-buildpackage: the unit tests $t ran" grep -q -E "Test +#[0-9]+: $t.* Passed" "$work/dpkg-buildpackage.log"
+done
+check "dpkg-buildpackage: no suite of the real binary (they are the developers')" \
+    not grep -q -E "Test +#[0-9]+: (end_to_end|faults|network_drive)" "$work/dpkg-buildpackage.log"
 deb=$(ls "$work"/pkg/fcw_*_"$arch".deb 2>/dev/null | head -n 1)
 check "dpkg-buildpackage: made fcw_*_$arch.deb" test -f "$deb"
 info=$(dpkg-deb --info "$deb" 2>&1)
@@ -150,13 +160,98 @@ lintian_out=$(lintian -I -E --pedantic "$work/pkg/fcw_${version}_$arch.changes" 
 status=$?
 check "lintian -I -E --pedantic: ran ($(cat "$work/lintian.err"))" is "$status" 0
 check "lintian -I -E --pedantic on the .debs and the .buildinfo: no tag ($lintian_out)" is "$lintian_out" ""
+
+# The source package as a packager makes it, dpkg-buildpackage -S (debian/rules clean,
+# then dpkg-source -b), from a clean copy of the sources: every file of the sources and
+# nothing else (dpkg-source's own list of what version control keeps leaves out
+# .gitignore), and lintian finds nothing in it.
+# tarball_entries TAR.XZ OUT: the tarball's files (no folder entries, the top folder's
+# name left out) into OUT.files, and each entry's mode, owner, size and name, not its
+# time, into OUT.entries.
+tarball_entries() {
+    tar -tvJf "$1" | awk '{ $4 = ""; $5 = ""; sub(/^[^\/]*\//, "", $6); print }' >"$2.entries"
+    tar -tJf "$1" | sed 's|^[^/]*/||' | grep -v -e '/$' -e '^$' | LC_ALL=C sort >"$2.files"
+}
+# source_package TREE: the source package of TREE, made beside it; its entries into
+# TREE.files and TREE.entries.
+source_package() {
+    (cd "$1" && env -u DEB_BUILD_OPTIONS -u DEB_BUILD_PROFILES dpkg-buildpackage -S -us -uc) >"$1.log" 2>&1 || return 1
+    tarball_entries "$(dirname "$1")/fcw_$version.tar.xz" "$1"
+}
+(cd "$top" && git ls-files --cached --others --exclude-standard) | grep -v -x -E '(.*/)?\.gitignore' | LC_ALL=C sort \
+    >"$work/sources.files"
 copy_sources "$work/source/fcw"
-(cd "$work/source" && dpkg-source -b fcw) >"$work/dpkg-source.log" 2>&1
-check "dpkg-source -b: ran" is "$?" 0
-lintian_out=$(lintian -I -E --pedantic "$work/source/fcw_$version.dsc" 2>"$work/lintian.err")
+source_package "$work/source/fcw"
+status=$?
+check "dpkg-buildpackage -S on a clean copy: ran ($(tail -n 2 "$work/source/fcw.log" | tr '\n' ' '))" is "$status" 0
+check "source package: every file of the sources, nothing else ($(diff "$work/sources.files" "$work/source/fcw.files" |
+    grep '^[<>]' | head -n 5 | tr '\n' ' '))" same "$work/sources.files" "$work/source/fcw.files"
+lintian_out=$(lintian -I -E --pedantic "$work/source/fcw_${version}_source.changes" 2>"$work/lintian.err")
 status=$?
 check "lintian -I -E --pedantic on the source package: ran ($(cat "$work/lintian.err"))" is "$status" 0
-check "lintian -I -E --pedantic on the source package: no tag ($lintian_out)" is "$lintian_out" ""
+check "lintian -I -E --pedantic on the .dsc and its .buildinfo: no tag ($lintian_out)" is "$lintian_out" ""
+check "the source .changes: the .dsc, the tarball and the .buildinfo" \
+    is "$(sed -n '/^Files:/,$s/^ .* //p' "$work/source/fcw_${version}_source.changes" | sort | tr '\n' ' ')" \
+    "fcw_$version.dsc fcw_$version.tar.xz fcw_${version}_source.buildinfo "
+
+# The same source package from trees that builds have filled: after the README's build
+# (build/release, build/plain), after the Debian package's build (obj-*/, debian/fcw/,
+# ...: debian/rules clean must leave the sources exactly), and in a copy of the tree the
+# suite runs in, with whatever the suites built before it in build/ (every preset's
+# folder, CMake caches, Windows and DOS programs, downloads).
+source_package "$work/src"
+status=$?
+check "dpkg-buildpackage -S after the README's build: ran ($(tail -n 2 "$work/src.log" | tr '\n' ' '))" is "$status" 0
+check "dpkg-buildpackage -S after the README's build: the clean copy's tarball" \
+    same "$work/source/fcw.entries" "$work/src.entries"
+# dpkg-source -b alone runs no debian/rules clean: what debhelper left is left out all
+# the same.
+mkdir -p "$work/no-clean"
+(cd "$work/no-clean" && dpkg-source -b "$work/pkg/fcw") >"$work/no-clean.log" 2>&1
+status=$?
+check "dpkg-source -b after the Debian build, with no clean: ran ($(tail -n 2 "$work/no-clean.log" | tr '\n' ' '))" \
+    is "$status" 0
+check "dpkg-source -b after the Debian build: debhelper's files are there" test -d "$work/pkg/fcw/debian/fcw"
+tarball_entries "$work/no-clean/fcw_$version.tar.xz" "$work/no-clean/fcw"
+check "dpkg-source -b after the Debian build, with no clean: the clean copy's tarball" \
+    same "$work/source/fcw.entries" "$work/no-clean/fcw.entries"
+source_package "$work/pkg/fcw"
+status=$?
+check "dpkg-buildpackage -S after the Debian build: ran ($(tail -n 2 "$work/pkg/fcw.log" | tr '\n' ' '))" is "$status" 0
+check "dpkg-buildpackage -S after the Debian build: the clean copy's tarball" \
+    same "$work/source/fcw.entries" "$work/pkg/fcw.entries"
+(cd "$work/pkg/fcw" && debian/rules clean) >"$work/clean.log" 2>&1
+check "debian/rules clean: ran" is "$?" 0
+left=$(cd "$work/pkg/fcw" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort |
+    diff - <(cd "$top" && git ls-files --cached --others --exclude-standard | LC_ALL=C sort) | grep '^[<>]' | head -n 5)
+check "debian/rules clean after the Debian build and the source package's: the sources and nothing else ($left)" \
+    is "$left" ""
+mkdir -p "$work/tree"
+cp -a "$top/." "$work/tree/fcw"
+check "the tree the suite runs in: its build/ holds builds" test -d "$work/tree/fcw/build/release"
+source_package "$work/tree/fcw"
+status=$?
+check "dpkg-buildpackage -S after the suites' builds: ran ($(tail -n 2 "$work/tree/fcw.log" | tr '\n' ' '))" is "$status" 0
+check "dpkg-buildpackage -S after the suites' builds ($(du -sh "$top/build" | cut -f1) in build/): the clean copy's tarball" \
+    same "$work/source/fcw.entries" "$work/tree/fcw.entries"
+rm -rf "$work/tree"
+
+# DEB_BUILD_OPTIONS=nocheck with the nocheck profile: no unit test is built or run, and
+# GoogleTest is not needed (hidden as above); the package is the same bytes.
+copy_sources "$work/nocheck/fcw"
+if [ "$hidden" = yes ]; then
+    (cd "$work/nocheck/fcw" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS=nocheck \
+        unshare -m bash -c "${mounts}dpkg-buildpackage -us -uc -b -Pnocheck")
+else
+    (cd "$work/nocheck/fcw" && env -u SOURCE_DATE_EPOCH DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -us -uc -b -Pnocheck)
+fi >"$work/nocheck.log" 2>&1
+status=$?
+check "nocheck: dpkg-buildpackage -b ran without GoogleTest ($(tail -n 2 "$work/nocheck.log" | tr '\n' ' '))" \
+    is "$status" 0
+check "nocheck: no unit test built" not grep -q -E 'tool_tests|model_tests' "$work/nocheck.log"
+check "nocheck: no test run" not grep -q -E 'tests passed|No tests were found' "$work/nocheck.log"
+check "nocheck: the package the build with its tests makes, byte for byte" \
+    same "$work/nocheck/fcw_${version}_$arch.deb" "$deb"
 
 contents=$(TZ=UTC dpkg-deb -c "$deb" 2>&1)
 for f in usr/bin/fcw usr/share/man/man1/fcw.1.gz usr/share/doc/fcw/copyright usr/share/doc/fcw/changelog.gz \
@@ -198,6 +293,23 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 dpkg --root="$root" --force-not-root --force-depends -i "$deb" >"$work/dpkg-i.log" 2>&1
 check "dpkg -i into a throwaway root" is "$?" 0
 check "dpkg -i: fcw installed" try_fcw "$root/usr/bin/fcw"
+
+# The package's autopkgtests (debian/tests/control), run as autopkgtest runs them: from
+# the top of a clean copy of the sources, with AUTOPKGTEST_TMP, against the installed
+# package (here the throwaway root's, first on the PATH); each must end with status 0 and
+# write nothing to standard error.
+mapfile -t autopkgtests < <(sed -n 's/^Tests: *//p' "$top/debian/tests/control" | tr ', ' '\n\n' | grep .)
+check "debian/tests/control: names its tests (${autopkgtests[*]})" test "${#autopkgtests[@]}" -gt 0
+for t in "${autopkgtests[@]}"; do
+    mkdir -p "$work/autopkgtest-$t"
+    (cd "$work/source/fcw" && PATH=$root/usr/bin:$PATH AUTOPKGTEST_TMP=$work/autopkgtest-$t \
+        "debian/tests/$t" >"$work/autopkgtest-$t.out" 2>"$work/autopkgtest-$t.err")
+    status=$?
+    check "autopkgtest $t: passed ($(tail -n 3 "$work/autopkgtest-$t.out" | tr '\n' ' '))" is "$status" 0
+    check "autopkgtest $t: nothing on standard error ($(head -n 3 "$work/autopkgtest-$t.err"))" \
+        not test -s "$work/autopkgtest-$t.err"
+    check "autopkgtest $t: it ran the package's fcw" grep -q -x "testing $root/usr/bin/fcw" "$work/autopkgtest-$t.out"
+done
 dpkg --root="$root" --force-not-root -r fcw >"$work/dpkg-r.log" 2>&1
 check "dpkg -r: ran" is "$?" 0
 check "dpkg -r: nothing left behind" is "$(find "$root" -path "$root/var" -prune -o -type f -print)" ""

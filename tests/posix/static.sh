@@ -3,7 +3,8 @@
 # and no program interpreter (readelf), an executable of its own (not a shared object),
 # at most 32 KB; it turns the sample cube over in a root that holds nothing but it and
 # the model, as in a container FROM scratch; and a run asks the system for no memory (no
-# brk or mmap under strace: valgrind cannot count a static binary's allocations).
+# brk or mmap under strace: valgrind cannot count a static binary's allocations), and it
+# makes at most 30 system calls, its start and exit included.
 # usage: static.sh FCW
 set -u
 fcw=$(realpath "$1")
@@ -48,5 +49,15 @@ status=$?
 check "strace: a run (status $status)" is "$status" 0
 check "strace: no brk, mmap, mremap or munmap ($(head -c 200 memory | tr '\n' ' '))" not test -s memory
 check "strace: the cube turned over" same out cube.out
+
+# Every system call a run on the cube makes, standard output a pipe: at most 30, each
+# named in HACKING.md with what it buys.
+cp "$top/examples/cube.3d" CUBE.3d
+strace -f -c -o calls "$fcw" CUBE | cat >out
+# The total line: % time, seconds, usecs/call, calls, [errors,] "total".
+calls=$(awk '$NF == "total" { print $4 }' calls)
+check "strace -c: the cube turned over" same out cube.out
+check "strace -c: at most 30 system calls a run ($calls: $(awk 'NR > 2 && $NF != "total" && $NF !~ /^-/ { printf "%s ", $NF }' calls))" \
+    test "${calls:-99}" -le 30
 
 summary "static binary"

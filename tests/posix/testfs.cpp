@@ -11,7 +11,8 @@
 //             then fails it with EIO (as a network file system fails on its second chunk);
 //   BROKEN.3d    the same, and then fails every write without storing a byte (a device
 //             that fails for good);
-//   NOLOCK.3d    has no locks: flock fails with ENOLCK (NFS without its lock daemon);
+//   NOLOCK.3d    has no locks: flock and fcntl's record locks fail with ENOLCK (NFS
+//             without its lock daemon);
 //   DROPS.3d     reports every write done and stores none, and lets the kernel keep its
 //             pages cached from one open to the next (as network file systems do): only
 //             pages dropped from the cache show what it holds;
@@ -237,6 +238,12 @@ int fs_flock(const char* path, fuse_file_info*, int)
     return is_kind(path, "NOLOCK.3d") ? -ENOLCK : 0;
 }
 
+// The same for record locks.
+int fs_lock(const char* path, fuse_file_info*, int, struct flock*)
+{
+    return is_kind(path, "NOLOCK.3d") ? -ENOLCK : 0;
+}
+
 int fs_fsync(const char* path, int, fuse_file_info*)
 {
     if (is_kind(path, "SLOW.3d")) {
@@ -301,6 +308,7 @@ int main(int argc, char** argv)
     ops.flush = fs_flush;
     ops.fsync = fs_fsync;
     ops.flock = fs_flock;
+    ops.lock = fs_lock;
     ops.release = fs_release;
     // The rest of the command line, without the seed folder, is FUSE's.
     std::vector<char*> args{argv[0]};

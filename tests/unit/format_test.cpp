@@ -30,22 +30,24 @@ std::string format(const char* tmpl, const message_args& args, bool crlf = false
 TEST(Format, FillsNameAndNumber)
 {
     struct row {
+        const char* what;
         const char* tmpl;
         message_args args;
         const char* want;
     };
     const row rows[] = {
-        {"file '%s' ok.\n", {"CAR", ".3d", 0, nullptr}, "file 'CAR.3d' ok.\n"},
-        {"%u bytes\n", {"", "", 0, nullptr}, "0 bytes\n"},
-        {"%u bytes\n", {"", "", 48000, nullptr}, "48000 bytes\n"},
-        {"%u bytes\n", {"", "", 65535, nullptr}, "65535 bytes\n"},
-        {"%u bytes\n", {"", "", 4294967295u, nullptr}, "4294967295 bytes\n"},
-        {"100% sure %x\n", {"", "", 0, nullptr}, "100% sure %x\n"},
-        {"'%s'", {"", "", 0, nullptr}, "''"},
-        {"end %", {"", "", 0, nullptr}, "end %"},
+        {"a name and its extension", "file '%s' ok.\n", {"CAR", ".3d", 0, nullptr}, "file 'CAR.3d' ok.\n"},
+        {"the number 0", "%u bytes\n", {"", "", 0, nullptr}, "0 bytes\n"},
+        {"the buffer's size", "%u bytes\n", {"", "", 48000, nullptr}, "48000 bytes\n"},
+        {"the largest 16-bit number", "%u bytes\n", {"", "", 65535, nullptr}, "65535 bytes\n"},
+        {"the largest 32-bit number", "%u bytes\n", {"", "", 4294967295u, nullptr}, "4294967295 bytes\n"},
+        {"a % that is no slot", "100% sure %x\n", {"", "", 0, nullptr}, "100% sure %x\n"},
+        {"an empty name", "'%s'", {"", "", 0, nullptr}, "''"},
+        {"a % at the end", "end %", {"", "", 0, nullptr}, "end %"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(format(r.tmpl, r.args), r.want) << r.tmpl;
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(format(r.tmpl, r.args), r.want);
     }
 }
 
@@ -75,7 +77,7 @@ TEST(Format, PercentSignsAtEveryBufferPosition)
     // Lone '%' signs must never be written past the buffer, wherever they fall.
     for (std::size_t len = 500; len < 530; ++len) {
         const std::string tmpl = std::string(len, 'a') + "%%%%" + std::string(len, '%');
-        EXPECT_EQ(format(tmpl.c_str(), {"", "", 0, nullptr}), tmpl);
+        EXPECT_EQ(format(tmpl.c_str(), {"", "", 0, nullptr}), tmpl) << "length " << len;
     }
 }
 
@@ -108,47 +110,54 @@ TEST(Format, ControlsOfANameAreMaskedWholeOnAScreen)
 {
     const bool shift_jis = message_text(msg_banner) == messages_shift_jis[msg_banner];
     struct row {
+        const char* what;
         const char* name;
         const char* utf8;      // as the UTF-8 builds show it
         const char* shift_jis; // as the Shift_JIS builds show it
     };
     const row rows[] = {
-        {"a\x1f b~\x7f", "a? b~?", "a? b~?"},             // C0 and DEL, but not blank or '~'
-        {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},    // é
-        {"\xE8\xBB\x8A", "\xE8\xBB\x8A", "\xE8\xBB\x8A"}, // 車: a byte 0x8A within it
-        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
-        {"\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80"}, // a surrogate alone (WTF-8)
-        // C1: CSI, OSC and the ends of the range, but not U+00A0
-        {"<\xC2\x9B"
+        {"C0 and DEL, but not blank or '~'", "a\x1f b~\x7f", "a? b~?", "a? b~?"},
+        {"é", "caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"車: a byte 0x8A within it", "\xE8\xBB\x8A", "\xE8\xBB\x8A", "\xE8\xBB\x8A"},
+        {"a character in four bytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"a surrogate alone (WTF-8)", "\xED\xA0\x80", "\xED\xA0\x80", "\xED\xA0\x80"},
+        {"C1: CSI, OSC and the ends of the range, but not U+00A0",
+         "<\xC2\x9B"
          "2J\xC2\x9D\xC2\x80\xC2\x9F\xC2\xA0>",
          "<?2J???\xC2\xA0>",
          "<\xC2\x9B"
          "2J\xC2\x9D\xC2\x80\xC2\x9F\xC2\xA0>"},
-        // bytes 0x80-0x9F that start no sequence and end none; 0xA0 alone is no control
-        {"<\x9B\x80\x9F\xA0>", "<???\xA0>", "<\x9B\x80\x9F\xA0>"},
-        {"\xE8\x9B"
+        {"bytes 0x80-0x9F that start no sequence and end none; 0xA0 alone is no control", "<\x9B\x80\x9F\xA0>",
+         "<???\xA0>", "<\x9B\x80\x9F\xA0>"},
+        {"cut short: the lead byte is no control",
+         "\xE8\x9B"
          "a",
          "\xE8?a",
          "\xE8\x9B"
-         "a"},                                      // cut short: the lead byte is no control
-        {"\xE0\x80\x9B", "\xE0??", "\xE0\x80\x9B"}, // an overlong form is no sequence
-        {"\xC0\x9B", "\xC0?", "\xC0\x9B"},
-        {"\xF4\x90\x80\x80", "\xF4???", "\xF4\x90\x80\x80"}, // beyond U+10FFFF
-        // the bidirectional overrides and isolates, and their neighbours
-        {"invoice\xE2\x80\xAE"
+         "a"},
+        {"an overlong form is no sequence", "\xE0\x80\x9B", "\xE0??", "\xE0\x80\x9B"},
+        {"an overlong form in two bytes", "\xC0\x9B", "\xC0?", "\xC0\x9B"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xF4???", "\xF4\x90\x80\x80"},
+        {"the right-to-left override",
+         "invoice\xE2\x80\xAE"
          "d3.exe",
          "invoice?d3.exe",
          "invoice\xE2\x80\xAE"
          "d3.exe"},
-        {"\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF", "\xE2\x80\xA9??\xE2\x80\xAF",
-         "\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF"},
-        {"\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA", "\xE2\x81\xA5??\xE2\x81\xAA",
-         "\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA"},
-        // Shift_JIS: a double-byte character whose second byte is 0x9B
-        {"\x83\x9B", "??", "\x83\x9B"},
+        {"the overrides' ends, and their neighbours", "\xE2\x80\xA7\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF",
+         "\xE2\x80\xA7??\xE2\x80\xAF", "\xE2\x80\xA7\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF"},
+        {"the marks LRM and RLM, and their neighbours", "\xE2\x80\x8D\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\x90",
+         "\xE2\x80\x8D??\xE2\x80\x90", "\xE2\x80\x8D\xE2\x80\x8E\xE2\x80\x8F\xE2\x80\x90"},
+        {"the line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "??", "\xE2\x80\xA8\xE2\x80\xA9"},
+        {"the Arabic letter mark, and its neighbours", "\xD8\x9B\xD8\x9C\xD8\x9D", "\xD8\x9B?\xD8\x9D",
+         "\xD8\x9B\xD8\x9C\xD8\x9D"},
+        {"the isolates' ends, and their neighbours", "\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA",
+         "\xE2\x81\xA5??\xE2\x81\xAA", "\xE2\x81\xA5\xE2\x81\xA6\xE2\x81\xA9\xE2\x81\xAA"},
+        {"Shift_JIS: a double-byte character whose second byte is 0x9B", "\x83\x9B", "??", "\x83\x9B"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(on_screen(r.name), shift_jis ? r.shift_jis : r.utf8) << r.name;
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(on_screen(r.name), shift_jis ? r.shift_jis : r.utf8);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <random>
 
 #include "model/model_buffer.h"
-#include "model/wide_pass.h"
 #include "records.h"
 
 namespace {
@@ -23,7 +22,7 @@ struct pass_case {
     const char* what;
     bytes image;
     bool corrupt;
-    unsigned polygons;
+    unsigned polygons;           // none when corrupt, however many were turned over before
     std::size_t changed_records; // records the pass may change: all, or those before the bad one
 };
 
@@ -77,9 +76,7 @@ TEST(ReversePolygons, TableOfImages)
         reverse_result result{};
         const bytes out = reversed(c.image, result);
         EXPECT_EQ(result.corrupt, c.corrupt);
-        if (!c.corrupt) {
-            EXPECT_EQ(result.polygons, c.polygons);
-        }
+        EXPECT_EQ(result.polygons, c.polygons);
         EXPECT_EQ(out, turned_over(c.image, c.changed_records));
     }
 }
@@ -124,8 +121,8 @@ TEST(ReversePolygons, RecordBeyondTheBufferIsNeverLookedAt)
     EXPECT_EQ(value_at(image, 4000, 0), 5);
 }
 
-// Random images for comparing the pass with the one-record-at-a-time reference: mostly
-// known kinds, sometimes a bad record anywhere, any length up to the buffer's.
+// Random images for comparing the pass with what the file format says: mostly known
+// kinds, sometimes a bad record anywhere, any length up to the buffer's.
 bytes random_image(std::mt19937& rng)
 {
     std::uniform_int_distribution<int> length(0, 48000);
@@ -147,61 +144,40 @@ bytes random_image(std::mt19937& rng)
     return image;
 }
 
-TEST(ReversePolygons, MatchesThePlainPassOnRandomImages)
+TEST(ReversePolygons, RandomImagesAreTurnedOverAsTheFormatSays)
 {
     // A fixed seed, so that a failure can be run again.
     std::mt19937 rng(20261220); // NOLINT(cert-msc32-c,cert-msc51-cpp)
     for (int i = 0; i < 600; ++i) {
         const bytes image = random_image(rng);
-        bytes fast = image;
-        bytes plain = image;
         const auto n = static_cast<std::uint16_t>(image.size());
-        const reverse_result a = reverse_polygons(fast.data(), n);
-        const reverse_result b = reverse_polygons_plain(plain.data(), n);
-        ASSERT_EQ(a.corrupt, b.corrupt) << "image " << i << ", " << n << " bytes";
-        if (!a.corrupt) {
-            ASSERT_EQ(a.polygons, b.polygons) << "image " << i;
-        }
-        ASSERT_EQ(fast, plain) << "image " << i << ", " << n << " bytes";
+        const std::size_t bad = first_bad_record(image, n);
+        const bool corrupt = bad < n / 12u;
+        reverse_result result{};
+        const bytes out = reversed(image, result);
+        ASSERT_EQ(result.corrupt, corrupt) << "image " << i << ", " << n << " bytes";
+        ASSERT_EQ(result.polygons, corrupt ? 0 : polygon_count(image, bad)) << "image " << i;
+        ASSERT_EQ(out, turned_over(image, bad)) << "image " << i << ", " << n << " bytes";
     }
 }
 
-TEST(ReversePolygons, BadRecordInEveryPositionOfABlock)
+TEST(ReversePolygons, BadRecordInEveryPosition)
 {
-    // Two blocks' worth of records plus some, with one bad record at each position in
-    // turn: the records before it turned over, none after it.
+    // 40 records with one bad record at each position in turn: the records before it
+    // turned over, none after it, and no count.
     for (std::size_t bad = 0; bad < 40; ++bad) {
+        SCOPED_TRACE("bad record " + std::to_string(bad));
         bytes image;
         for (std::size_t r = 0; r < 40; ++r) {
             add_record(image, r == bad ? 0x0153 : (r % 3 == 1 ? p_kind : s_kind), static_cast<std::int16_t>(r + 1), -7,
                        -32768);
         }
-        bytes fast = image;
-        const reverse_result result = reverse_polygons(fast.data(), static_cast<std::uint16_t>(fast.size()));
+        reverse_result result{};
+        const bytes out = reversed(image, result);
         EXPECT_TRUE(result.corrupt);
-        EXPECT_EQ(fast, turned_over(image, bad)) << "bad record " << bad;
+        EXPECT_EQ(result.polygons, 0);
+        EXPECT_EQ(out, turned_over(image, bad));
     }
-}
-
-TEST(WidePass, StopsBeforeTheBlockWithABadRecord)
-{
-#if defined(FCW_WIDE_PASS)
-    if (!wide_pass_available()) {
-        GTEST_SKIP() << "this processor has no AVX2: only the plain pass runs here";
-    }
-    // Three blocks; a bad record in the last record of the second.
-    bytes image;
-    for (unsigned r = 0; r < 3 * wide_block_records; ++r) {
-        add_record(image, r == 2 * wide_block_records - 1 ? 0x0153 : (r % 4 == 3 ? l_kind : s_kind), 9, -9, 1);
-    }
-    bytes out = image;
-    const wide_progress done = wide_pass(out.data(), 3);
-    EXPECT_EQ(done.bytes, wide_block_bytes);
-    EXPECT_EQ(done.polygons, 12);
-    EXPECT_EQ(out, turned_over(image, wide_block_records));
-#else
-    GTEST_SKIP() << "this build has only the plain pass";
-#endif
 }
 
 } // namespace

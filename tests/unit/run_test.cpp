@@ -348,8 +348,17 @@ TEST(Run, FailureTable)
 
 TEST(Run, CorruptImageIsNeverWritten)
 {
-    for (const bytes& image :
-         {image_of({0x0000}), image_of({s_kind, s_kind, 0x5300}), image_of({p_kind, l_kind, s_kind, 0x004D})}) {
+    const struct {
+        const char* what;
+        bytes image;
+    } rows[] = {
+        {"a kind of 0 in the first record", image_of({0x0000})},
+        {"S in the high byte, after two S records", image_of({s_kind, s_kind, 0x5300})},
+        {"M, after P, L and S", image_of({p_kind, l_kind, s_kind, 0x004D})},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const bytes& image = row.image;
         const run_outcome r = run_tool(with_file("CAR.3d", image), {"FCW", "CAR.3d"});
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.sys.writes, 0);
@@ -362,20 +371,22 @@ TEST(Run, NameResolution)
 {
     const std::string longest(252, 'y'); // 252 + ".3d" is 255 bytes: it fits
     const struct {
+        const char* what;
         std::string arg;
         std::string name;
     } rows[] = {
-        {"CAR", "CAR.3d"},
-        {"CAR.3D", "CAR.3D"},
-        {"CAR.DAT", "CAR.DAT"},
-        {"CAR.", "CAR."},
-        {"./CAR", "./CAR"},
-        {"MODELS.V2/CAR", "MODELS.V2/CAR"},
-        {"models/car.3d", "models/car.3d"},
-        {"", ".3d"},
-        {longest, longest + ".3d"},
-        {std::string(255, 'z') + ".", ""},
-        {"\x83"
+        {"no full stop: .3d appended", "CAR", "CAR.3d"},
+        {"an extension in capitals", "CAR.3D", "CAR.3D"},
+        {"another extension", "CAR.DAT", "CAR.DAT"},
+        {"a full stop at the end", "CAR.", "CAR."},
+        {"a full stop in ./", "./CAR", "./CAR"},
+        {"a full stop in a folder's name", "MODELS.V2/CAR", "MODELS.V2/CAR"},
+        {"in a folder", "models/car.3d", "models/car.3d"},
+        {"an empty argument", "", ".3d"},
+        {"255 bytes with .3d", longest, longest + ".3d"},
+        {"256 bytes as given", std::string(255, 'z') + ".", ""},
+        {"Shift_JIS bytes",
+         "\x83"
          "t\x83"
          "@\x83"
          "C\x83\x8B",
@@ -385,7 +396,7 @@ TEST(Run, NameResolution)
          "C\x83\x8B.3d"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.arg);
+        SCOPED_TRACE(row.what);
         const run_outcome r = run_tool(with_file(row.name, two_polygons), {"FCW", row.arg, "IGNORED"});
         if (row.name.empty()) {
             // 256 bytes: refused before any open, and named as given.
@@ -584,6 +595,7 @@ TEST(Run, ControlBytesOfANameAreMaskedOnATerminal)
 {
     const std::string evil = "a\x1b[2J\nb\x7f";
     for (const bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
         fake_system sys = with_file(evil + ".3d", two_polygons);
         sys.terminal = terminal;
         const run_outcome r = run_tool(sys, {"FCW", evil});

@@ -28,21 +28,25 @@ std::u16string to_units(const std::string& s, std::size_t* used = nullptr)
 
 TEST(Wide, NamesGoToBytesAndBackUnchanged)
 {
-    const std::u16string names[] = {
-        u"cube.3d",
-        u"ｃｕｂｅ.3d",
-        u"車.3d",
-        u"café.3d",
-        u"x¥y.3d",
-        u"ｘ．ｙ",
-        u"\U0001F600.3d",                               // a pair of surrogates
-        std::u16string(u"a") + char16_t(0xD800) + u"b", // a high surrogate alone
-        std::u16string(u"a") + char16_t(0xDC00),        // a low one alone, at the end
-        std::u16string(1, char16_t(0xDBFF)),            // a high one alone, at the end
+    const struct {
+        const char* what;
+        std::u16string name;
+    } names[] = {
+        {"ASCII", u"cube.3d"},
+        {"full-width letters", u"ｃｕｂｅ.3d"},
+        {"a kanji", u"車.3d"},
+        {"a Latin-1 letter", u"café.3d"},
+        {"the yen sign", u"x¥y.3d"},
+        {"a full-width full stop", u"ｘ．ｙ"},
+        {"a pair of surrogates", u"\U0001F600.3d"},
+        {"a high surrogate alone", std::u16string(u"a") + char16_t(0xD800) + u"b"},
+        {"a low one alone, at the end", std::u16string(u"a") + char16_t(0xDC00)},
+        {"a high one alone, at the end", std::u16string(1, char16_t(0xDBFF))},
     };
-    for (const std::u16string& name : names) {
-        const std::string bytes = to_bytes(name);
-        EXPECT_EQ(to_units(bytes), name);
+    for (const auto& n : names) {
+        SCOPED_TRACE(n.what);
+        const std::string bytes = to_bytes(n.name);
+        EXPECT_EQ(to_units(bytes), n.name);
     }
 }
 
@@ -82,19 +86,21 @@ TEST(Wide, BytesThatAreNoCharacterBecomeReplacementCharacters)
 TEST(Wide, SurrogatesPairOnlyWithinTheirRanges)
 {
     const struct {
+        const char* what;
         std::u16string units;
         std::string bytes;
     } cases[] = {
-        {u"\U00010000", "\xF0\x90\x80\x80"}, // D800 DC00
-        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"}, // DBFF DFFF
-        {u"\U000103FF", "\xF0\x90\x8F\xBF"}, // D800 DFFF
-        {u"\U0010FC00", "\xF4\x8F\xB0\x80"}, // DBFF DC00
-        {{char16_t(0xD800), char16_t(0xDBFF)}, "\xED\xA0\x80\xED\xAF\xBF"},
-        {{char16_t(0xDC00), char16_t(0xDC00)}, "\xED\xB0\x80\xED\xB0\x80"},
-        {{char16_t(0xD7FF), char16_t(0xDC00)}, "\xED\x9F\xBF\xED\xB0\x80"},
-        {{char16_t(0xDBFF), char16_t(0xE000)}, "\xED\xAF\xBF\xEE\x80\x80"},
+        {"D800 DC00", u"\U00010000", "\xF0\x90\x80\x80"},
+        {"DBFF DFFF", u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        {"D800 DFFF", u"\U000103FF", "\xF0\x90\x8F\xBF"},
+        {"DBFF DC00", u"\U0010FC00", "\xF4\x8F\xB0\x80"},
+        {"D800 DBFF: two high ones", {char16_t(0xD800), char16_t(0xDBFF)}, "\xED\xA0\x80\xED\xAF\xBF"},
+        {"DC00 DC00: two low ones", {char16_t(0xDC00), char16_t(0xDC00)}, "\xED\xB0\x80\xED\xB0\x80"},
+        {"D7FF DC00: below the high range", {char16_t(0xD7FF), char16_t(0xDC00)}, "\xED\x9F\xBF\xED\xB0\x80"},
+        {"DBFF E000: above the low range", {char16_t(0xDBFF), char16_t(0xE000)}, "\xED\xAF\xBF\xEE\x80\x80"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EXPECT_EQ(to_bytes(c.units), c.bytes);
         EXPECT_EQ(to_units(c.bytes), c.units);
     }
@@ -105,18 +111,20 @@ TEST(Wide, SurrogatesPairOnlyWithinTheirRanges)
 TEST(Wide, OverlongSequencesAreNoCharacters)
 {
     const struct {
+        const char* what;
         std::string bytes;
         std::u16string units;
     } cases[] = {
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
-        {"\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
-        {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},           // U+07FF in three bytes
-        {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // U+FFFF in four
-        {"\xC2\x80", u"\u0080"},
-        {"\xE0\xA0\x80", u"\u0800"},
-        {"\xF0\x90\x80\x80", u"\U00010000"},
+        {"'/' in three bytes", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"'/' in four bytes", "\xF0\x80\x80\xAF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"U+07FF in three bytes", "\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+        {"U+FFFF in four", "\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"the shortest in two bytes", "\xC2\x80", u"\u0080"},
+        {"the shortest in three bytes", "\xE0\xA0\x80", u"\u0800"},
+        {"the shortest in four bytes", "\xF0\x90\x80\x80", u"\U00010000"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         EXPECT_EQ(to_units(c.bytes), c.units);
     }
 }

@@ -40,54 +40,31 @@ const big = fixture("over"); // 4,000 records and one of an unknown kind behind 
 const corrupt = fixture("bad");
 const one = fixture("one");
 
-// The table's escapes in a name or an argument: \xHH a byte, \uHHHH a character (UTF-8),
-// \\ a backslash, <C*N> N copies of the character C.
-function unescape(text) {
-    const parts = [];
-    for (let rest = text; rest.length > 0;) {
-        let m;
-        if ((m = /^\\x([0-9A-Fa-f]{2})/.exec(rest))) {
-            parts.push(Buffer.from([parseInt(m[1], 16)]));
-        } else if ((m = /^\\u([0-9A-Fa-f]{4})/.exec(rest))) {
-            parts.push(Buffer.from(String.fromCharCode(parseInt(m[1], 16)), "utf8"));
-        } else if ((m = /^<(.)\*([0-9]+)>/.exec(rest))) {
-            parts.push(Buffer.from(m[1].repeat(Number(m[2])), "utf8"));
-        } else if ((m = /^\\\\/.exec(rest))) {
-            parts.push(Buffer.from("\\"));
-        } else {
-            m = [rest[0]];
-            parts.push(Buffer.from(rest[0], "utf8"));
-        }
-        rest = rest.slice(m[0].length);
-    }
-    return Buffer.concat(parts);
-}
-
 // The cases of tests/cases.txt that the page can run, as {id, name, before, status,
 // output, after}: those whose tags it has (it is a screen, and names have case there; a
 // browser saves a download whose name ends in a full stop without it, so no dotend), and
 // whose one argument is the name of one of their files (not in a folder), which is then
-// the file chosen. The other files of a case are not the page's: it never sees them.
+// the file chosen. The other files of a case are not the page's: it never sees them. The
+// table program reads and checks the table, and gives its names and what each case must
+// print as text.
 const pageTags = new Set(["screen", "case", "lfn", "ctlnames", "utf-8"]);
 function tableCases() {
+    const python = fs.existsSync("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const program = spawnSync(python, [path.join(__dirname, "../tables.py"), "page", "--tags", [...pageTags].join(" "),
+                                                   "--fixtures", fixtures], {encoding: "utf8"});
+    if (program.status !== 0) {
+        throw new Error(`tests/tables.py page: ${program.stderr || program.error}`);
+    }
     const cases = [];
-    for (const line of fs.readFileSync(path.join(__dirname, "../cases.txt"), "utf8").split("\n")) {
-        if (/^\s*(#|$)/.test(line)) {
-            continue;
-        }
-        const [id, tags, before, args, status, , after] = line.split("|").map((f) => f.trim());
-        const files = (list) => new Map((list || "").split(/\s+/).filter((f) => f).map((f) => {
-            const at = f.indexOf("=");
-            return [unescape(f.slice(0, at)).toString("utf8"), f.slice(at + 1).split("+")[0]];
-        }));
-        const words = args.split(/\s+/).filter((w) => w);
-        const name = words.length === 1 && words[0] !== '""' ? unescape(words[0]).toString("utf8") : null;
-        const made = files(before);
-        if (tags.split(/\s+/).filter((t) => t).every((t) => pageTags.has(t)) && name !== null && !name.includes("/") &&
-            made.has(name) && !["dir", "fifo"].includes(made.get(name)) && !made.get(name).startsWith("link:")) {
-            cases.push({id, name, before: fixture(made.get(name)), status: Number(status),
-                        output: fs.readFileSync(path.join(outputs, id), "utf8"),
-                        after: files(after).has(name) ? fixture(files(after).get(name)) : null});
+    for (const c of JSON.parse(program.stdout)) {
+        const files = (list) => new Map(list.map((f) => [f.name, f.what]));
+        const name = c.args.length === 1 && c.args[0] !== "" ? c.args[0] : null;
+        const made = files(c.before);
+        if (name !== null && !name.includes("/") && made.has(name) && !["dir", "fifo"].includes(made.get(name)) &&
+            !made.get(name).startsWith("link:")) {
+            const after = files(c.after);
+            cases.push({id: c.id, name, before: fixture(made.get(name)), status: c.status, output: c.output,
+                        after: after.has(name) ? fixture(after.get(name)) : null});
         }
     }
     return cases;

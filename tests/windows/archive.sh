@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows release archive as a user gets it: fcw.exe, stripped, README.txt and
-# LICENSE.txt with CR LF, and the fcw.exe it holds turns the sample cube over under Wine.
+# The Windows release archive as a user gets it: one folder named as the archive, holding
+# fcw.exe, stripped, README.txt and LICENSE.txt with CR LF, and the web page; the fcw.exe
+# it holds turns the sample cube over under Wine.
 # usage: archive.sh ZIP
 set -u
 zip=$(realpath "$1")
@@ -15,10 +16,14 @@ encoding=shift_jis crlf=yes
 # shellcheck source=tests/lib.sh
 source "$here/../lib.sh"
 
+folder=$(basename "$zip" .zip)
 mkdir "$work/files"
 cd "$work/files" || exit 1
 cmake -E tar xf "$zip"
-check "archive: fcw.exe, fcw.html, LICENSE.txt and README.txt" is "$(ls | tr '\n' ' ')" "LICENSE.txt README.txt fcw.exe fcw.html "
+check "archive: one folder, $folder" is "$(ls)" "$folder"
+cd "$folder" || exit 1
+check "archive: fcw.exe, fcw.html, LICENSE.txt and README.txt in $folder" \
+    is "$(find . | LC_ALL=C sort | tr '\n' ' ')" ". ./LICENSE.txt ./README.txt ./fcw.exe ./fcw.html "
 check "fcw.html: the web page, with the tool in it" grep -q "WebAssembly.compile" fcw.html
 for f in README.txt LICENSE.txt; do
     check "$f: every line ends in CR LF" is "$(grep -c $'[^\r]$' "$f")" 0

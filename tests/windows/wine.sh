@@ -131,10 +131,7 @@ check "standard output another drive's file of the same number: turned over" sam
 # write-back, then ends the run as Ctrl+C does: Wine's console sends Ctrl+C only, so
 # ctrl_event.exe sends the others as Windows does. An interrupted run ends with
 # STATUS_CONTROL_C_EXIT, 0xC000013A, of which a POSIX parent sees the low byte.
-for row in "${played[@]}"; do
-    fault_fields "$row"
-    fault_plan wine
-    model_name=$plan-$c_id.3d
+while next_case; do
     rm -f "$work/started"
     case $c_faults in
     close-fails)
@@ -150,6 +147,14 @@ for row in "${played[@]}"; do
         for _ in $(seq 300); do [ -e "$work/started" ] && break; sleep 0.05; done
         kill -INT "$runner"
         wait "$runner"
+        status=$?
+        ;;
+    stdout-stuck)
+        # Standard output a pipe that will take no more than the messages before message
+        # 8; Ctrl+C once the run waits on it ends the run at once, the file whole.
+        want_output "$work/want.out"
+        (cd "$work/mnt" && exec perl "$tests_dir/posix/stuck_output.pl" --signal INT "$(stat -c %s "$work/want.out")" \
+            "$work/files/out" "$loader" "$tool" "$model_name") 2>/dev/null
         status=$?
         ;;
     interrupt:*)
@@ -230,6 +235,52 @@ for c in "sh >>SELF.3d 2>&1" "cmd >>SELF.3d 2>&1"; do
     check "$how, standard output and error $redirect the model: status 1" is "$status" 1
     check "$how, standard output and error $redirect the model: the file untouched" same SELF.3d sample.bin
 done
+
+# Standard output is compared with the file opened (its file's number), not with what its
+# name names when it is asked: with the model's name swapped over and over with another
+# file's (renameat2's exchange, by perl) while standard output is the model (1<>), a run
+# either refuses the file or turns it over and writes its messages into the other file;
+# never a message into the file it opened. 300 runs.
+cp sample.bin SWAP.3d
+cp sample.bin OTHER.3d
+rm -f swapping
+perl -e 'my ($a, $b) = ("SWAP.3d", "OTHER.3d"); open(my $r, ">", "swapping") or die; close $r;
+         syscall(316, -100, $a, -100, $b, 2) == 0 or die "renameat2: $!" while 1' &
+swapper=$!
+for _ in $(seq 100); do [ -e swapping ] && break; sleep 0.01; done
+expect_output refused "$M1" "" "$M3" SWAP.3d
+form_of() { # sample, turned, or messages (anything else)
+    if same "$1" sample.bin; then echo sample; elif same "$1" turned.bin; then echo turned; else echo messages; fi
+}
+# What a run prints that reads its own messages as the model (in code page 932).
+corrupt=$(printf '壊れています' | iconv -f UTF-8 -t CP932)
+mixed=0
+for _ in $(seq 300); do
+    in_locale timeout 60 "$loader" "$tool" SWAP.3d 1<>SWAP.3d 2>err
+    status=$?
+    kill -STOP "$swapper"
+    state=R
+    while [ "$state" != T ] && read -r _ _ state _ <"/proc/$swapper/stat"; do :; done
+    forms="$(form_of SWAP.3d) $(form_of OTHER.3d)"
+    case "$status $forms" in
+    "1 sample sample") same err refused ;;
+    "0 turned messages" | "0 messages turned") true ;;
+    # Wine's ReOpenFile opens the file's name again, which may name the other file by
+    # then: the read-back fails, the file is put back and the run says M11.
+    "1 sample messages") ! grep -qaF "$corrupt" OTHER.3d ;;
+    "1 messages sample") ! grep -qaF "$corrupt" SWAP.3d ;;
+    *) false ;;
+    esac || mixed=$((mixed + 1))
+    cp sample.bin SWAP.3d
+    cp sample.bin OTHER.3d
+    kill -CONT "$swapper"
+done
+check "standard output the model, its name swapped: the names were swapped throughout" kill -0 "$swapper"
+kill "$swapper"
+wait "$swapper" 2>/dev/null
+check "standard output the model, its name swapped, 300 runs: never a message in the file opened ($mixed)" \
+    is "$mixed" 0
+rm -f SWAP.3d OTHER.3d
 
 # On a console the text is written as UTF-16, so it reads right whatever the code page.
 on_console
