@@ -2,11 +2,14 @@
 # Prints how long FCW.COM takes in DOSBox-X at fixed cycles on the processors it runs on:
 # an 8086 at 240 cycles a millisecond (the IBM PC's 4.77 MHz), a 286 at 750 (8 MHz) and a
 # 386 at 3,000; on a model of 48,000 bytes (4,000 polygons, the pass's most work) and on
-# the sample cube, beside an empty .COM program run the same way. Each figure is the time
-# of a session of RUNS runs (the best of three sessions), less that of a session that runs
-# nothing, divided by RUNS: DOSBox-X runs its fixed cycles in real time, so the times are
-# the emulated machine's. (It loads programs and serves INT 21h in native code, so what a
-# real machine spends in DOS itself is not in them.)
+# the sample cube, beside an empty .COM program. The times are the emulated machine's, read
+# from its own timer by CLOCK.COM (bench/dos-clock.asm) before and after each run, so the
+# host's load does not change them: a whole run, from the shell loading the program to its
+# exit, is the time between the two CLOCKs around it less the time between two CLOCKs
+# with nothing between them (the median of RUNS of each). (DOSBox-X loads programs and
+# serves INT 21h in native code, so what a real machine spends in DOS itself is not in
+# them.) A session that does not end, or a figure that cannot be (a time below 0, FCW.COM
+# not above the empty program, the cube not below the 48,000 bytes), fails the script.
 # usage: bench/measure-dos.sh FCW.COM NPM_DIR   (NPM_DIR: where tests/dos/dosbox-x.sh
 #        installed the emulator)
 set -eu
@@ -19,54 +22,70 @@ cd "$work"
 # shellcheck source=tests/lib.sh
 source "$top/tests/lib.sh"
 
+runs=5
 cp "$com" FCW.COM
+nasm -f bin -o CLOCK.COM "$top/bench/dos-clock.asm"
 printf '\xb8\x00\x4c\xcd\x21' >EMPTY.COM   # mov ax, 4C00h; int 21h
 rec $S 1 -2 3 >S.BIN
 repeat S.BIN 4000 >BIG.3D
 cp "$top/examples/cube.3d" CUBE.3D
 
-# session CPU CYCLES COMMAND RUNS: the wall-clock milliseconds of one emulator session
-# that runs COMMAND RUNS times (none: no command), each time on a fresh copy of the files.
+# session CPU CYCLES: the emulator's session on that processor in the folder CPU, which
+# leaves the CLOCKs' lines in CPU/TIMES.TXT: RUNS times nothing, then RUNS times each of
+# the programs, each between two CLOCKs.
 session() {
-    local cpu=$1 cycles=$2 command=$3 runs=$4 dir lines=("@ECHO OFF") i start end
-    dir=$(mktemp -d "$work/session.XXXXXX")
-    cp FCW.COM EMPTY.COM BIG.3D CUBE.3D "$dir/"
-    if [ "$command" != none ]; then
-        for ((i = 0; i < runs; i++)); do lines+=("$command > NUL"); done
-    fi
-    printf '%s\r\n' "${lines[@]}" >"$dir/CASES.BAT"
-    printf '%s\r\n' "@ECHO OFF" "COMMAND /C CASES.BAT > ALL.OUT" "ECHO done> DONE.TXT" >"$dir/RUN.BAT"
-    start=$(date +%s%N)
-    FCW_DOSBOX_CYCLES=$cycles FCW_DOSBOX_SECONDS=600 timeout 700 \
-        node "$top/tests/dos/dosbox-x.js" "$emulators" ibm "$cpu" "$dir" >"$dir/emulator.log" 2>&1 || true
-    end=$(date +%s%N)
-    if [ -e "$dir/DONE.TXT" ]; then echo $(((end - start) / 1000000)); else echo failed; fi
-    rm -rf "$dir"
-}
-
-# best CPU CYCLES COMMAND RUNS: the shortest of three sessions that ran to their end; the
-# host adds to a session's time, never takes away.
-best() {
-    local best=999999999 t tries=0 done=0
-    while [ $done -lt 3 ] && [ $tries -lt 6 ]; do
-        tries=$((tries + 1))
-        t=$(session "$@")
-        [ "$t" = failed ] && continue
-        done=$((done + 1))
-        [ "$t" -lt "$best" ] && best=$t
+    local dir=$1 lines=("@ECHO OFF" "CLOCK SET") command i
+    mkdir "$dir"
+    cp FCW.COM CLOCK.COM EMPTY.COM BIG.3D CUBE.3D "$dir/"
+    for command in "" EMPTY "FCW CUBE.3D" "FCW BIG.3D"; do
+        for ((i = 0; i < runs; i++)); do
+            lines+=(CLOCK ${command:+"$command > NUL"} CLOCK)
+        done
     done
-    echo "$best"
+    printf '%s\r\n' "${lines[@]}" "ECHO done> DONE.TXT" >"$dir/RUN.BAT"
+    FCW_DOSBOX_CYCLES=$2 FCW_DOSBOX_SECONDS=600 timeout 700 \
+        node "$top/tests/dos/dosbox-x.js" "$emulators" ibm "$1" "$dir" >"$dir/emulator.log" 2>&1 || true
 }
 
-for c in "8086 240 4" "286 750 8" "386 3000 20"; do
-    set -- $c
-    cpu=$1 cycles=$2 runs=$3
-    none=$(best "$cpu" "$cycles" none "$runs")
-    empty=$(best "$cpu" "$cycles" EMPTY "$runs")
-    big=$(best "$cpu" "$cycles" "FCW BIG.3D" "$runs")
-    cube=$(best "$cpu" "$cycles" "FCW CUBE.3D" "$runs")
-    awk -v cpu="$cpu" -v c="$cycles" -v r="$runs" -v n="$none" -v e="$empty" -v b="$big" -v k="$cube" 'BEGIN {
-        printf "DOS run, %s at %d cycles/ms: 48,000 bytes %.0f ms, sample cube %.0f ms, empty .COM %.1f ms (DOSBox-X, best of 3 sessions of %d runs)\n",
-               cpu, c, (b - n) / r, (k - n) / r, (e - n) / r, r
-    }'
+machines=("8086 240" "286 750" "386 3000")
+for m in "${machines[@]}"; do
+    session $m &
 done
+wait
+row=
+for m in "${machines[@]}"; do
+    set -- $m
+    if [ ! -e "$1/DONE.TXT" ] || [ "$(wc -l <"$1/TIMES.TXT")" != $((8 * runs)) ]; then
+        echo "measure-dos.sh: the session on the $1 did not run to its end"
+        cat "$1/emulator.log"
+        exit 1
+    fi
+    # The medians, in ms: between two CLOCKs, and the empty .COM, the cube and the
+    # 48,000 bytes less that.
+    read -r between empty cube big < <(tr -d '\r' <"$1/TIMES.TXT" | awk -v r="$runs" '
+        function median(a, n,    i, j, t) {
+            for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+            return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+        }
+        { t[NR] = $1 * 65536 + $2 }
+        END {
+            for (k = 0; k < 4; k++) {
+                for (i = 1; i <= r; i++) { at = k * 2 * r + 2 * i - 1; d[i] = t[at + 1] - t[at] }
+                m[k] = median(d, r) / 1193.182
+            }
+            printf "%.4f %.4f %.4f %.4f\n", m[0], m[1] - m[0], m[2] - m[0], m[3] - m[0]
+        }')
+    if ! awk -v n="$between" -v e="$empty" -v c="$cube" -v b="$big" 'BEGIN { exit !(n > 0 && e >= 0 && c > e && b > c) }'; then
+        echo "measure-dos.sh: impossible figures on the $1: between two CLOCKs $between ms, empty .COM $empty, cube $cube, 48,000 bytes $big"
+        exit 1
+    fi
+    awk -v cpu="$1" -v c="$2" -v r="$runs" -v e="$empty" -v k="$cube" -v b="$big" 'BEGIN {
+        printf "DOS run, %s at %d cycles/ms: 48,000 bytes %.0f ms, sample cube %.1f ms, empty .COM %.2f ms (DOSBox-X, emulated time, median of %d runs)\n", cpu, c, b, k, e, r
+    }'
+    row+=$(awk -v cpu="$1" -v c="$2" -v k="$cube" -v b="$big" 'BEGIN {
+        printf "%s%.0f and %.1f ms on a%s %s at %d cycles/ms", cpu == "8086" ? "" : ", ", b, k, cpu == "8086" ? "n" : "", cpu, c
+    }')
+done
+echo
+echo "The README's row of its speed table:"
+echo "| MS-DOS, a whole run in DOSBox-X at fixed cycles, by the emulated clock (\`bench/measure-dos.sh\`): on 48,000 bytes, and on the sample cube | $row | at most 450 and 60 ms on the 8086, 30 and 10 ms on the 386 |"

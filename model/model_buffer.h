@@ -7,7 +7,7 @@
 #define model_buffer_size 48000u
 #define model_buffer_records (model_buffer_size / record_size)
 
-// The image of the file being processed. Static storage, so it starts zero-filled (on
-// MS-DOS the start-up clears it, as it clears all of FCW.COM's static storage).
+// The image of the file being processed, static storage. No byte of it is read before
+// the file is read into it: on MS-DOS it is not cleared, and holds what memory held.
 extern unsigned char model_buffer[model_buffer_size];
 typedef char model_buffer_is_4000_records[model_buffer_records == 4000 ? 1 : -1];

@@ -12,16 +12,16 @@ python3=/usr/bin/python3
 [ -x "$python3" ] || python3=python3
 tables=("$python3" "$tests_dir/tables.py")
 
-# The messages as the user reads them, M1 to M11, as printf formats (%s and %u are both
+# The messages as the user reads them, M1 to M12, as printf formats (%s and %u are both
 # filled with printf's %s). Their one copy is the table program's.
 mapfile -d '' -t message_texts < <("${tables[@]}" messages)
-if [ ${#message_texts[@]} != 11 ]; then
+if [ ${#message_texts[@]} != 12 ]; then
     echo "FAIL: tests/tables.py gives no messages"
     exit 1
 fi
 M1=${message_texts[0]} M2=${message_texts[1]} M3=${message_texts[2]} M4=${message_texts[3]}
 M5=${message_texts[4]} M6=${message_texts[5]} M7=${message_texts[6]} M8=${message_texts[7]}
-M9=${message_texts[8]} M10=${message_texts[9]} M11=${message_texts[10]}
+M9=${message_texts[8]} M10=${message_texts[9]} M11=${message_texts[10]} M12=${message_texts[11]}
 
 # expect_output FILE FORMAT ARG FORMAT ARG ...: the console text a run must print.
 expect_output() {

@@ -7,7 +7,7 @@ runner the cases it has the tags for, escapes turned into bytes and the messages
 exact text the runner must see, in its encoding and line ends.
 
 usage: tables.py check [OPTIONS]              the tables checked, nothing printed
-       tables.py messages                     M1..M11 as printf formats, each ended by NUL
+       tables.py messages                     M1..M12 as printf formats, each ended by NUL
        tables.py stream [OPTIONS] SOURCE...   the cases of each SOURCE, for tests/lib.sh
        tables.py page [OPTIONS]               the cases of cases.txt as JSON, for the page
        tables.py outputs DIR                  what each case of cases.txt prints, in DIR/ID
@@ -55,6 +55,7 @@ MESSAGES = {
     "M9": "成功しました.\n",
     "M10": "ファイルを元に戻しました.\n",
     "M11": "エラー: ファイルを元に戻せませんでした.\n",
+    "M12": "エラー : メモリが足りません.\n",
 }
 
 BEFORE_MARKS = {"old", "ro", "held"}
@@ -355,7 +356,7 @@ class Case:
             return pairs
         for message, arg in zip(words[0::2], words[1::2]):
             if message not in MESSAGES:
-                problems.add(self.where, f"{self.id}: no message {message} (M1 to M11)")
+                problems.add(self.where, f"{self.id}: no message {message} (M1 to M12)")
                 continue
             if arg == "-":
                 pairs.append((message, b""))
@@ -521,7 +522,7 @@ def outputs(runner):
 
 
 def messages():
-    """M1..M11 as printf formats (a backslash doubled, a line feed as \\n), each ended by a
+    """M1..M12 as printf formats (a backslash doubled, a line feed as \\n), each ended by a
     NUL, for the suites' own checks."""
     out = b""
     for text in MESSAGES.values():

@@ -109,7 +109,7 @@ class Tables(unittest.TestCase):
             ("a surrogate", {"cases": ["SOUND | | CAR.3d=sample | C\\ud800 | 0 | M1 - |"]}, "\\ud800 is no character"),
             ("a row of 6 fields", {"cases": ["SOUND | CAR.3d=sample | CAR | 0 | M1 - | CAR.3d=turned"]}, "6 fields, not 7"),
             ("a row of 8 fields", {"cases": ["SOUND | | | CAR.3d=sample | CAR | 0 | M1 - | CAR.3d=turned"]}, "8 fields, not 7"),
-            ("a message that is none", {"cases": ["SOUND | | | CAR | 1 | M1 - M12 CAR.3d |"]}, "no message M12"),
+            ("a message that is none", {"cases": ["SOUND | | | CAR | 1 | M1 - M13 CAR.3d |"]}, "no message M13"),
             ("an argument to a message with no place for one", {"cases": ["SOUND | | | CAR | 1 | M1 x |"]},
              "M1 takes no argument"),
             ("a message without its argument", {"cases": ["SOUND | | | CAR | 1 | M1 - M3 |"]}, "no pairs"),

@@ -31,5 +31,8 @@ static const char put_back[] =
 // エラー: ファイルを元に戻せませんでした.\n
 static const char not_put_back[] =
     "\203G\203\211\201[: \203t\203@\203C\203\213\202\360\214\263\202\311\226\337\202\271\202\334\202\271\202\361\202\305\202\265\202\275.\n";
+// エラー : メモリが足りません.\n
+static const char no_memory[] =
+    "\203G\203\211\201[ : \203\201\203\202\203\212\202\252\221\253\202\350\202\334\202\271\202\361.\n";
 
 const char* const messages_shift_jis[message_count] = FCW_MESSAGE_TABLE;

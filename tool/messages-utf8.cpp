@@ -13,5 +13,6 @@ static const char wrote[] = "%u バイト書き込みました.\n";
 static const char succeeded[] = "成功しました.\n";
 static const char put_back[] = "ファイルを元に戻しました.\n";
 static const char not_put_back[] = "エラー: ファイルを元に戻せませんでした.\n";
+static const char no_memory[] = "エラー : メモリが足りません.\n";
 
 const char* const messages_utf8[message_count] = FCW_MESSAGE_TABLE;

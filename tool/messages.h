@@ -14,7 +14,8 @@
     X(wrote)        /* %u: bytes written back */                                          \
     X(succeeded)    /* every byte read was written back, stored and read again; closed */ \
     X(put_back)     /* after msg_wrote: the write-back failed; the file is as it was */   \
-    X(not_put_back) /* after msg_wrote: the write-back failed, and so did putting it back */
+    X(not_put_back) /* after msg_wrote: the write-back failed, and putting it back too */ \
+    X(no_memory)    /* after the banner: MS-DOS gave too little memory for the run */
 
 #define FCW_MESSAGE_ID(name) msg_##name,
 typedef enum message_id { FCW_MESSAGES(FCW_MESSAGE_ID) message_count } message_id;

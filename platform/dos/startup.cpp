@@ -1,10 +1,15 @@
-// The start-up of FCW.COM after entry.asm has cleared its static storage: the argument
-// vector from the command tail, then the tool's run, then the exit with its status.
+// The start-up of FCW.COM once entry.asm has checked the memory DOS gave and moved the
+// stack: the argument vector from the command tail, then the tool's run, then the exit
+// with its status.
 
 #include <stddef.h>
 
 #include "dos.h"
+#include "tool/exit_status.h"
+#include "tool/format.h"
+#include "tool/messages.h"
 #include "tool/run.h"
+#include "tool/transfer.h"
 
 // Offset 0x80 of the program segment prefix: the length of the command tail, then its
 // text, ended by CR.
@@ -15,12 +20,13 @@ static char tail_copy[128];
 static char* arg_vector[66];
 static char program_name[] = "FCW";
 
-volatile unsigned char dos_break_pending;
+// Set by the INT 23h handler; the start-up does not clear the program's storage, so it
+// starts at 0 in the file.
+volatile unsigned char dos_break_pending = 0;
 
-static bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+// A macro, not a function: bcc would save and restore the register variables around
+// each call.
+#define is_blank(c) ((c) == ' ' || (c) == '\t')
 
 // Splits the command tail as DOS C runtimes do: blanks and tabs separate arguments, and
 // double quotes group blanks into one argument (and are removed), so "" is an empty
@@ -28,30 +34,31 @@ static bool is_blank(char c)
 // one by one.
 static int split_command_tail(void)
 {
+    FCW_REGISTER const char* in = (const char*)(dos_command_tail + 1);
+    FCW_REGISTER char* out = tail_copy;
     unsigned length = dos_command_tail[0];
-    const char* in = (const char*)(dos_command_tail + 1);
-    int argc = 0;
-    char* out = tail_copy;
-    unsigned i = 0;
+    const char* end;
+    int argc = 1;
     bool quoted;
-    arg_vector[argc++] = program_name;
+    arg_vector[0] = program_name;
     if (length > 127) {
         length = 127;
     }
+    end = in + length;
     for (;;) {
-        while (i < length && is_blank(in[i])) {
-            ++i;
+        while (in < end && is_blank(*in)) {
+            ++in;
         }
-        if (i >= length || in[i] == '\r') {
+        if (in >= end || *in == '\r') {
             break;
         }
         arg_vector[argc++] = out;
         quoted = false;
-        for (; i < length && in[i] != '\r' && (quoted || !is_blank(in[i])); ++i) {
-            if (in[i] == '"') {
+        for (; in < end && *in != '\r' && (quoted || !is_blank(*in)); ++in) {
+            if (*in == '"') {
                 quoted = !quoted;
             } else {
-                *out++ = in[i];
+                *out++ = *in;
             }
         }
         *out++ = '\0';
@@ -60,8 +67,29 @@ static int split_command_tail(void)
     return argc;
 }
 
-void dos_start(void)
+static const message_args no_args = {"", "", 0, NULL};
+
+static void say(message_id id)
 {
-    const int argc = split_command_tail();
+    format_message(message_text(id), &no_args, true, console_write_fully);
+}
+
+// enough: whether the memory DOS gave holds the program's storage (entry.asm). When it
+// does not, nothing may be written there (the command tail's copy, the name, the model),
+// so the run is refused with the banner and no_memory. The name cannot be looked at, so
+// when standard output is a file, which may be the model (FCW CAR >> CAR.3D), they go to
+// standard error.
+void dos_start(bool enough)
+{
+    int argc;
+    if (!enough) {
+        if ((dos_device_info(1) & 0x80) == 0) {
+            dos_console_handle = 2;
+        }
+        say(msg_banner);
+        say(msg_no_memory);
+        dos_exit(exit_failed);
+    }
+    argc = split_command_tail();
     dos_exit(fcw_main(argc, arg_vector));
 }

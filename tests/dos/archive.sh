@@ -50,7 +50,7 @@ for f in Description Summary Author Maintained-by Platforms Copying-policy; do
 done
 
 iconv -f CP932 -t UTF-8 DOC/FCW/FCW.TXT >../fcw.txt.utf8
-for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした; do
+for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした メモリが足りません; do
     check "FCW.TXT: the message with $m" grep -q "$m" ../fcw.txt.utf8
 done
 check "FCW.TXT: written for its readers, with no note on how the repository keeps it" not grep -q "UTF-8" ../fcw.txt.utf8

@@ -23,12 +23,15 @@ my @order = grep { $linked{(split m{/})[-1]} } map { chomp; $_ } <$o>;
 close $o;
 my $text_end = 0x100;
 my $tables = 0;
+my @parts;
 for my $object (@order) {
     open(my $sz, "-|", "size86", $object) or die "size86: $!\n";
     my @size = <$sz>;
     close $sz;
-    my ($text) = split ' ', $size[1];
+    my ($text, $data) = split ' ', $size[1];
     $text_end += ($text + 3) & ~3;
+    (my $part = (split m{/}, $object)[-1]) =~ s/\.o$//;
+    push @parts, "$part $text" . ($data ? " (data $data)" : "");
     (my $listing = $object) =~ s/\.o$/.s/;
     if (open(my $s, "<", $listing)) {
         while (<$s>) {
@@ -86,4 +89,9 @@ for my $i (0 .. $#starts) {
 }
 printf "code 0x100-%#x (%d bytes), %d functions, %d instructions: %d newer than the 8086, %d jump tables\n",
     $text_end, $text_end - 0x100, scalar @starts, $count, $found, $tables;
+print "code and data by object, in bytes: ", join(", ", @parts), "\n";
+# The memory the program needs, which its start-up checks: up to the end of its storage.
+my ($end) = map { (split)[-2] } grep { my @f = split; @f > 1 && $f[1] eq "__end" } @map;
+printf "memory needed: %d bytes from the program segment prefix (%d paragraphs)\n", hex $end, (hex($end) + 15) >> 4
+    if defined $end;
 exit($found || $tables || $count == 0 ? 1 : 0);

@@ -102,6 +102,8 @@ const conf = [
     "pc-98 bus mouse=false",
     "[autoexec]",
     "mount c .",
+    // The same folder as a second drive, for a file seen on another drive.
+    "mount d .",
     "c:",
     "CALL RUN.BAT",
     "echo fcw-batch-done",

@@ -3,12 +3,14 @@
 # IBM PC and on a NEC PC-98, each with an 8086, a 286 and a 386, the six at once. DOSBox-X
 # is the npm package emulators (pinned in package-lock.json, test only), run headless by
 # Node.js; it is installed under NPM_DIR when missing.
-# usage: dosbox-x.sh FCW.COM NPM_DIR HOOK.COM
+# usage: dosbox-x.sh FCW.COM NPM_DIR HOOK.COM LOW.COM FCW.COM.map
 set -u
 com=$(realpath "$1")
 mkdir -p "$2"
 npm_dir=$(realpath "$2")
 hook_com=$(realpath "$3")
+low_com=$(realpath "$4")
+com_map=$(realpath "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/lib.sh
 source "$here/../lib.sh"

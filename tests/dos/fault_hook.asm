@@ -40,6 +40,14 @@
 ;   HOLD=NAME       another program has NAME open for writing, as SHARE sees it: an
 ;                   open (3Dh) of that name that denies others write access (sharing
 ;                   mode 1 or 2) fails with 20h, one in compatibility mode goes on
+;   ERR=NAME        the next program's standard error (handle 2) is NAME, appended to
+;                   (made when missing), from its first call to its exit, when handle 2
+;                   is put back (the emulators' shells share it with the program): what
+;                   it writes there can be read, where the shells redirect standard
+;                   output only. The first call is the first that the program makes
+;                   itself, from the code of its program segment prefix (a .COM
+;                   program's): DOSBox-X calls INT 21h as the program starts, to date a
+;                   file the shell has closed, before the program has its handles.
 ;
 ; FN is the function in hex: two digits are AH, four are AX (4400 is IOCTL 00h). K is a
 ; decimal count of FN's calls under the plan; K+ is that call and every one after it.
@@ -50,7 +58,7 @@
 ; (3Ch, 3Dh, 45h, 6Ch) and did not close is named on standard output, as
 ; "HOOK: handle N left open", so that the case's messages show it.
 ;
-; Before it exits, HOOK fills the free memory above its resident part with E5h: the next
+; Before it exits, HOOK fills the free memory above its resident part with AAh: the next
 ; program is loaded there, and one that does not clear its own static storage finds
 ; those bytes, as on a real machine, where memory holds what the last program left.
 ;
@@ -89,6 +97,7 @@ FR_SI   equ 8
 FR_DI   equ 10
 FR_DS   equ 14
 FR_ES   equ 16
+FR_CS   equ 20
 FR_FL   equ 22
 
 %macro save 0
@@ -139,7 +148,9 @@ device  db 0            ; 0 as DOS says, 1 bit 7 cleared, 2 set
 ask     db 0FFh         ; the stand-in INT 24h handler's answer
 breaks  db 0            ; a BREAK word: the stand-in INT 23h handler is inherited
 hold    times 80 db 0
+err_name times 80 db 0
 plan_end:
+err_saved dw 0          ; a duplicate of the program's own handle 2 while ERR holds it
 
 stand23:                ; the shell's Ctrl+C handler ends the program
     stc
@@ -165,6 +176,12 @@ int21:
 .planned:
     save
     mov bp, sp
+    cmp byte [cs:state], 2
+    jne .standard_error
+    cmp byte [cs:err_name], 0
+    je .standard_error
+    call redirect_error
+.standard_error:
     cmp ah, 4Ch
     je .exit
     cmp ah, 31h
@@ -340,8 +357,74 @@ int21:
     jmp .pass
 .program_exit:
     mov byte [cs:state], 0
+    call restore_error
     call report_open
     jmp .pass
+
+; ERR: NAME, opened for writing at its end or made, becomes handle 2 of the program
+; making the call, once, and a duplicate of its handle 2 is kept; AX is the caller's
+; again after it. DOS's calls are made directly, neither counted nor changed.
+redirect_error:
+    push ds
+    push cs
+    pop ds
+    mov ah, 51h
+    pushf
+    call far [cs:old21]
+    cmp bx, [bp+FR_CS]
+    jne .not_yet
+    mov ah, 45h
+    mov bx, 2
+    pushf
+    call far [cs:old21]
+    jc .done
+    mov [err_saved], ax
+    mov dx, err_name
+    mov ax, 3D01h
+    pushf
+    call far [cs:old21]
+    jnc .opened
+    mov ah, 3Ch
+    xor cx, cx
+    pushf
+    call far [cs:old21]
+    jc .done
+.opened:
+    mov bx, ax
+    mov ax, 4202h
+    xor cx, cx
+    xor dx, dx
+    pushf
+    call far [cs:old21]
+    mov ah, 46h
+    mov cx, 2
+    pushf
+    call far [cs:old21]
+    mov ah, 3Eh
+    pushf
+    call far [cs:old21]
+.done:
+    mov byte [cs:err_name], 0
+.not_yet:
+    pop ds
+    mov ax, [bp+FR_AX]
+    ret
+
+; After ERR: the program's handle 2 as it was.
+restore_error:
+    mov bx, [cs:err_saved]
+    test bx, bx
+    jz .done
+    mov ah, 46h
+    mov cx, 2
+    pushf
+    call far [cs:old21]
+    mov ah, 3Eh
+    pushf
+    call far [cs:old21]
+    mov word [cs:err_saved], 0
+.done:
+    ret
 
 ; The first rule that the call fires, in SI (0 for none); counts the call for each rule
 ; of its function.
@@ -536,7 +619,7 @@ left_open db 'HOOK: handle '
 left_open_number db '00 left open', 13, 10
 left_open_end:
 
-; Fills BX.. with E5h, up to 1100h paragraphs (a .COM's 64 KB and its PSP, wherever the
+; Fills BX.. with AAh, up to 1100h paragraphs (a .COM's 64 KB and its PSP, wherever the
 ; next program's environment puts it) and not past the top of this program's memory,
 ; then makes the call in AX (and DX), which ends the program. It runs in the resident
 ; part, on the stack there: the rest of this program is filled over.
@@ -562,7 +645,7 @@ fill_and_exit:
     shl cx, 1
     shl cx, 1               ; words
     xor di, di
-    mov ax, 0E5E5h
+    mov ax, 0AAAAh
     cld
     rep stosw
     pop cx
@@ -746,8 +829,8 @@ keyword:
     stc
     ret
 
-keywords dw kw_fail, kw_short, kw_break, kw_crit, kw_ask, kw_ver, kw_dev, kw_hold, 0
-keyword_actions dw do_fail, do_short, do_break, do_crit, do_ask, do_ver, do_dev, do_hold
+keywords dw kw_fail, kw_short, kw_break, kw_crit, kw_ask, kw_ver, kw_dev, kw_hold, kw_err, 0
+keyword_actions dw do_fail, do_short, do_break, do_crit, do_ask, do_ver, do_dev, do_hold, do_err
 kw_fail  db 'FAIL='
 kw_short db 'SHORT='
 kw_break db 'BREAK='
@@ -756,6 +839,7 @@ kw_ask   db 'ASK='
 kw_ver   db 'VER='
 kw_dev   db 'DEV='
 kw_hold  db 'HOLD='
+kw_err   db 'ERR='
 
 ; Each action reads its value at SI; DI is the next free rule. CF set when it is wrong.
 do_fail:
@@ -884,6 +968,13 @@ do_dev:
 
 do_hold:
     mov bx, hold
+    jmp name_word
+do_err:
+    mov bx, err_name
+; A name of at most 79 bytes at SI, in capitals, into the 80 bytes at BX.
+name_word:
+    mov dx, bx
+    add dx, 79
 .byte:
     mov al, [si]
     cmp al, ' '
@@ -892,12 +983,13 @@ do_hold:
     mov [bx], al
     inc bx
     inc si
-    cmp bx, hold + 79
+    cmp bx, dx
     jb .byte
     stc
     ret
 .end:
-    cmp bx, hold
+    sub dx, 79
+    cmp bx, dx
     je .bad
     clc
     ret

@@ -22,6 +22,7 @@ const char* const expected_texts[message_count] = {
     "成功しました.\n",
     "ファイルを元に戻しました.\n",
     "エラー: ファイルを元に戻せませんでした.\n",
+    "エラー : メモリが足りません.\n",
 };
 
 // glibc's converter, which knows nothing of the tool's tables.
