@@ -122,7 +122,7 @@ check "man page: SYNOPSIS fcw FILENAME[.3d]" grep -q "^ *fcw FILENAME\[.3d\]$" "
 lint=$(mandoc -T lint "$top/doc/fcw.1" 2>&1)
 check "man page: mandoc -T lint finds nothing, not even a line over 80 bytes ($lint)" is "$lint" ""
 check "man page: every message of the tool" bash -c \
-    "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
+    "for m in 使い方 処理します 読み込みました 壊れています 表裏反転しました 書き込みました 成功しました 元に戻しました 元に戻せませんでした メモリが足りません; do grep -q \"\$m\" '$work/man.txt' || exit 1; done"
 
 # The Debian package, built as the README says, from another copy of the sources and
 # with no SOURCE_DATE_EPOCH: dpkg takes the time from debian/changelog. Its version is
