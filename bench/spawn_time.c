@@ -1,10 +1,10 @@
 /* Times whole runs of programs, as a shell starts them: each round starts every program
    once, in turn, with posix_spawn, and waits for it; the time of a run is taken with the
    monotonic clock around the spawn and the wait. Turns make the programs share whatever
-   the machine is doing meanwhile. Prints a line for each program: its name, the median
-   of its runs in microseconds, then for each program in the order given the median over
-   the rounds of its time divided by that program's (the first of them: by the first
-   program's; its own is 1).
+   the machine is doing meanwhile. Prints a line for each program: its file's name, the
+   median of its runs in microseconds, then for each program in the order given the
+   median over the rounds of its time divided by that program's (the first of them: by
+   the first program's; its own is 1).
    usage: spawn_time ROUNDS PROGRAM [ARG...] [-- PROGRAM [ARG...]]...
    Standard output of the programs goes to /dev/null. */
 
@@ -101,7 +101,9 @@ int main(int argc, char** argv)
         }
     }
     for (i = 0; i < count; ++i) {
-        printf("%s %.1f", programs[i][0], median(times[i], rounds) * 1e6);
+        /* The program's own name, not its path: a folder's may hold blanks. */
+        const char* slash = strrchr(programs[i][0], '/');
+        printf("%s %.1f", slash != NULL ? slash + 1 : programs[i][0], median(times[i], rounds) * 1e6);
         for (j = 0; j < count; ++j) {
             printf(" %.3f", ratio[i][j]);
         }
