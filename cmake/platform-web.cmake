@@ -11,7 +11,7 @@ fcw_platform(
   # No C or C++ library: the freestanding headers stand in for the few it uses. Only
   # what the page calls is seen from outside the module.
   COMPILE_OPTIONS -ffreestanding -fvisibility=hidden -nostdinc++ -isystem ${fcw_top}/platform/freestanding/include
-  NEEDS cmake:cmake clang:clang++ lld-14:wasm-ld llvm-14:llvm-ar-14
+  NEEDS cmake:cmake clang:clang++ lld-14:wasm-ld llvm-14:llvm-ar-14 perl:perl
   # The POSIX build to compare with (the host's g++), Chromium and puppeteer-core from
   # npm, and a Japanese font, so that the page's screenshots show its text.
   TEST_NEEDS g++:g++ chromium:chromium nodejs:node npm:npm
@@ -26,9 +26,9 @@ macro(fcw_platform_targets)
   set_target_properties(fcw PROPERTIES SUFFIX .wasm)
   # The page, with the module in it as base64.
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/fcw.html
-    COMMAND ${CMAKE_COMMAND} -DWASM=$<TARGET_FILE:fcw> -DPAGE=${PROJECT_SOURCE_DIR}/platform/web/fcw.html
-            -DOUT=${PROJECT_BINARY_DIR}/fcw.html -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
-    DEPENDS fcw ${PROJECT_SOURCE_DIR}/platform/web/fcw.html ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
+    COMMAND perl ${PROJECT_SOURCE_DIR}/cmake/web-page.pl $<TARGET_FILE:fcw> ${PROJECT_SOURCE_DIR}/platform/web/fcw.html
+            ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/fcw.html
+    DEPENDS fcw ${PROJECT_SOURCE_DIR}/platform/web/fcw.html ${PROJECT_SOURCE_DIR}/cmake/web-page.pl
     COMMENT "Making fcw.html"
     VERBATIM)
   add_custom_target(page ALL DEPENDS ${PROJECT_BINARY_DIR}/fcw.html)
