@@ -22,8 +22,10 @@ my $module = encode_base64(contents($wasm), '');
 my $page = contents($template);
 $page =~ s/\@FCW_MODULE\@/$module/g;
 $page =~ s/\@FCW_VERSION\@/$version/g;
-# Written beside the page and renamed over it, so that a failed write leaves no half page.
-open(my $o, '>:raw', "$out.part") or die "$out.part: $!\n";
-print $o $page or die "$out.part: $!\n";
-close $o or die "$out.part: $!\n";
-rename("$out.part", $out) or die "$out: $!\n";
+# Written beside the page and renamed over it, so that a failed write leaves no half page
+# (under a name of this run's own: two targets of the build may make the page at once).
+my $part = "$out.$$.part";
+open(my $o, '>:raw', $part) or die "$part: $!\n";
+print $o $page or die "$part: $!\n";
+close $o or die "$part: $!\n";
+rename($part, $out) or die "$out: $!\n";
