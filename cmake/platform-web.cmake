@@ -12,11 +12,14 @@ fcw_platform(
   # what the page calls is seen from outside the module.
   COMPILE_OPTIONS -ffreestanding -fvisibility=hidden -nostdinc++ -isystem ${fcw_top}/platform/freestanding/include
   NEEDS cmake:cmake clang:clang++ lld-14:wasm-ld llvm-14:llvm-ar-14 perl:perl
-  # The POSIX build to compare with (the host's g++), Chromium and puppeteer-core from
-  # npm, and a Japanese font, so that the page's screenshots show its text.
+  # The POSIX build to compare with (the host's g++), Chromium, puppeteer-core and
+  # axe-core from npm, and a Japanese font, so that the page's screenshots show its text.
   TEST_NEEDS g++:g++ chromium:chromium nodejs:node npm:npm
              fonts-ipafont-gothic:/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf
-  WORKFLOWS ci-web)
+  WORKFLOWS ci-web
+  # What the page's test measured: the memory a 200 MB file costs, 1,000 files against
+  # the POSIX build's for loop.
+  FIGURES cat build/ci-web/web-figures.txt)
 
 fcw_release(web
   ARTEFACTS fcw.html
