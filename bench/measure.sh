@@ -5,10 +5,11 @@
 #     (medians of Google Benchmark repetitions, measured side by side in one run);
 #   - the instructions a whole run on that file costs beyond an empty C program linked
 #     the same way, counted by callgrind (repeatable, unlike times), for each build;
-#   - a whole run on the sample cube, each build and an empty dynamically linked C
-#     program started in turn (posix_spawn), the medians of the rounds' ratios: in memory
-#     (tmpfs), where the flush to storage costs nothing, and on the build folder's file
-#     system; and the static build's size;
+#   - a whole run on the sample cube, each build, an empty dynamically linked C program
+#     and an empty static one started in turn (posix_spawn), the medians of the rounds'
+#     ratios and their spread over three sessions: in memory (tmpfs), where the flush to
+#     storage costs nothing, and on the build folder's file system; and the static
+#     build's size;
 #   - what the flush to storage and the read-back add to a run's time, on the file system
 #     of the build folder: runs with them against runs where the fault shim answers the
 #     flush itself, or the read-back's reads from what was written (medians, in turn);
@@ -81,22 +82,35 @@ row "the same, the static build (\`linux\`: musl, linked statically), beyond an 
 # A whole run, timed as a shell starts it: the sample cube, the empty (dynamically
 # linked) C program, the release build, the static build and an empty C program linked
 # as the static build is (its start and exit: the floor of any run of it) each started
-# in turn with posix_spawn, 300 rounds, the medians of the rounds' ratios (spawn_time
-# prints each program's ratio to every other). In memory first, where the flush costs nothing and
-# the runs are the processes alone; then on the build folder's file system.
+# in turn with posix_spawn, three sessions of 200 rounds, the medians of the rounds'
+# ratios (spawn_time prints each program's ratio to every other), and how much they vary
+# from session to session. In memory first, where the flush costs nothing and the runs
+# are the processes alone; then on the build folder's file system.
 cc -O2 "$top/bench/spawn_time.c" -o "$work/spawn_time"
 memory=$(mktemp -d /dev/shm/fcw-measure.XXXXXX 2>/dev/null || mktemp -d)
 trap 'rm -rf "$work" "$memory"' EXIT
 on_disk=$(mktemp -d "$build/spawn.XXXXXX")
-# spawn_in FOLDER: the three, in FOLDER (the static build on a cube of its own), into
-# FOLDER/spawn.
+# spawn_in FOLDER: the four, in FOLDER (the static build on a cube of its own), in three
+# sessions of 200 rounds, into FOLDER/spawn.1 to 3.
 spawn_in() {
+    local session
     mkdir -p "$1/static"
     cp "$top/examples/cube.3d" "$1/CUBE.3d"
     cp "$top/examples/cube.3d" "$1/static/CUBE.3d"
-    (cd "$1" && "$work/spawn_time" 300 "$work/empty" -- "$build/fcw" CUBE.3d -- "$static_build/fcw" static/CUBE.3d \
-        -- "$work/empty-static") >"$1/spawn"
+    for session in 1 2 3; do
+        (cd "$1" && "$work/spawn_time" 200 "$work/empty" -- "$build/fcw" CUBE.3d -- "$static_build/fcw" \
+            static/CUBE.3d -- "$work/empty-static") >"$1/spawn.$session"
+    done
 }
+# spread FOLDER LINE FIELD: the field of that line of the three sessions as "M × (L–H)":
+# the middle of the three, and the lowest and highest, which show how much it varies.
+spread() {
+    awk -v line="$2" -v field="$3" 'FNR == line { v[++k] = $field }
+        END { for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+              printf "%.2f × (%.2f–%.2f)", v[2], v[1], v[3] }' "$1/spawn.1" "$1/spawn.2" "$1/spawn.3"
+}
+# micro FOLDER LINE: that program's median time of the middle session, in µs.
+micro() { awk -v line="$2" 'FNR == line { printf "%.0f µs", $2 }' "$1/spawn.2"; }
 spawn_in "$memory"
 spawn_in "$on_disk"
 memory_fs=$(stat -f -c %T "$memory")
@@ -104,18 +118,16 @@ disk_fs=$(stat -f -c %T "$on_disk")
 [ "$disk_fs" = ext2/ext3 ] && disk_fs=ext4 # stat names every ext file system so
 where=""
 [ "$memory_fs" = tmpfs ] || where=", on $memory_fs: no tmpfs here"
-row "a whole run on the sample cube in memory (tmpfs, where the flush costs nothing), against an empty C program (started in turn with \`posix_spawn\`, 300 rounds, the median of the ratios)" \
-    "$(awk -v w="$where" 'NR == 1 { e = $2 } NR == 2 { printf "%.2f × (%.0f µs against %.0f µs)%s", $3, $2, e, w }' \
-       "$memory/spawn")" "—"
+sessions="started in turn with \`posix_spawn\`, 3 sessions of 200 rounds: the middle session's median of the ratios, and the lowest and highest"
+row "a whole run on the sample cube in memory (tmpfs, where the flush costs nothing), against an empty C program ($sessions)" \
+    "$(spread "$memory" 2 3) ($(micro "$memory" 2) against $(micro "$memory" 1))$where" "—"
 row "the static build (\`linux\`) in the same run: against the empty C program, and against the dynamic build (\`release\`)" \
-    "$(awk 'NR == 3 { printf "%.2f × (%.0f µs); %.2f × the dynamic build", $3, $2, $4 }' "$memory/spawn")" \
+    "$(spread "$memory" 3 3) ($(micro "$memory" 3)); $(spread "$memory" 3 4) the dynamic build" \
     "at most 0.45 × the empty C program"
 row "the static build against an empty C program linked as it is (musl, static: its start and exit alone, the floor of any run), in the same run" \
-    "$(awk 'NR == 4 { e = $2 } NR == 3 { s = $2; r = $6 } END { printf "%.2f × (%.0f µs against %.0f µs)", r, s, e }' "$memory/spawn")" "—"
+    "$(spread "$memory" 3 6) ($(micro "$memory" 3) against $(micro "$memory" 4))" "—"
 row "the same on the build folder's file system ($disk_fs), where each run's flush to storage is part of it" \
-    "$(awk 'NR == 1 { e = $2 } NR == 2 { d = $3; dt = $2 }
-            NR == 3 { printf "the dynamic build %.2f × (%.0f µs against %.0f µs), the static %.2f × (%.0f µs), %.2f × the dynamic build", d, dt, e, $3, $2, $4 }' \
-       "$on_disk/spawn")" "—"
+    "the dynamic build $(spread "$on_disk" 2 3) ($(micro "$on_disk" 2) against $(micro "$on_disk" 1)), the static $(spread "$on_disk" 3 3) ($(micro "$on_disk" 3)), $(spread "$on_disk" 3 4) the dynamic build" "—"
 rm -rf "$on_disk"
 size=$(stat -c %s "$static_build/fcw")
 row "the static build's \`fcw\`, stripped, as its archive holds it" \

@@ -19,9 +19,9 @@ macro(fcw_platform_targets)
   set_target_properties(fcw PROPERTIES SUFFIX .wasm)
   # The page, with the module in it as base64.
   add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/fcw.html
-    COMMAND ${CMAKE_COMMAND} -DWASM=$<TARGET_FILE:fcw> -DPAGE=${PROJECT_SOURCE_DIR}/platform/web/fcw.html
-            -DOUT=${PROJECT_BINARY_DIR}/fcw.html -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
-    DEPENDS fcw ${PROJECT_SOURCE_DIR}/platform/web/fcw.html ${PROJECT_SOURCE_DIR}/cmake/web-page.cmake
+    COMMAND perl ${PROJECT_SOURCE_DIR}/cmake/web-page.pl $<TARGET_FILE:fcw> ${PROJECT_SOURCE_DIR}/platform/web/fcw.html
+            ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/fcw.html
+    DEPENDS fcw ${PROJECT_SOURCE_DIR}/platform/web/fcw.html ${PROJECT_SOURCE_DIR}/cmake/web-page.pl
     COMMENT "Making fcw.html"
     VERBATIM)
   add_custom_target(page ALL DEPENDS ${PROJECT_BINARY_DIR}/fcw.html)
