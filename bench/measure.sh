@@ -153,10 +153,14 @@ no_read_back=$(median <"$work/no_read_back")
 fs=$(stat -f -c %T "$flush_dir")
 [ "$fs" = ext2/ext3 ] && fs=ext4 # stat names every ext file system so
 rm -rf "$flush_dir"
-row "what the flush to storage adds to a run (medians of 41 runs each way, in turn)" \
-    "$(awk -v a="$all" -v f="$no_flush" 'BEGIN { printf "%.2f ms, %.2f × (a run takes %.2f ms)", (a - f) / 1e6, a / f, a / 1e6 }')" "—"
-row "what reading the file again adds to a run, measured the same way" \
-    "$(awk -v a="$all" -v r="$no_read_back" 'BEGIN { printf "%.2f ms, %.2f ×", (a - r) / 1e6, a / r }')" "—"
+# added A B: what A's median adds to B's, or where A is no slower, that the difference is
+# lost in the noise of the machine (it never costs less to do more).
+added() {
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a <= b) printf "within the noise (%.2f ms against %.2f ms without)", a / 1e6, b / 1e6
+                                     else printf "%.2f ms, %.2f × (a run takes %.2f ms)", (a - b) / 1e6, a / b, a / 1e6 }'
+}
+row "what the flush to storage adds to a run (medians of 41 runs each way, in turn)" "$(added "$all" "$no_flush")" "—"
+row "what reading the file again adds to a run, measured the same way" "$(added "$all" "$no_read_back")" "—"
 
 # Batches: 1,000 copies of the cube, by the README's two commands, each timed three
 # times in turn (the best of each).

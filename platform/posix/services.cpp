@@ -322,10 +322,8 @@ bool ends_the_process(int sig)
            sig != SIGTTOU && sig != SIGURG && sig != SIGWINCH;
 }
 
-// Once the file is settled, for the signals that came while it changed: which the tool
-// catches to note them, the first that came while it changed, and the first that comes
-// again after.
-bool caught[_NSIG];
+// Once the file is settled: the first signal that came while it changed, and the first
+// that comes again after.
 int stop_waited;
 volatile sig_atomic_t stop_came;
 
@@ -336,17 +334,13 @@ extern "C" void note_stop(int sig)
     }
 }
 
-// Ends the process as sig would have: the signals the tool caught are given back their
-// default action, sig is sent again, and the mask from before the hold comes back.
+// Ends the process as sig would have: sig is given back its default action and sent again,
+// and the mask from before the hold comes back.
 [[noreturn]] void end_as(int sig)
 {
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
-    for (int s = 1; s < _NSIG; ++s) {
-        if (caught[s]) {
-            (void)sigaction(s, &plain, nullptr);
-        }
-    }
+    (void)sigaction(sig, &plain, nullptr);
     set_mask(SIG_SETMASK, &mask_before_hold, nullptr);
     (void)raise(sig);
     // Not reached: the signal ends the process first.
@@ -528,18 +522,11 @@ void interrupts_file_settled()
     struct sigaction catcher {};
     catcher.sa_handler = note_stop;
     sigfillset(&catcher.sa_mask);
+    // (A signal that is ignored is never pending, so each of these has its default action.)
     signal_set still = mask_before_hold;
     for (int s = 1; s < _NSIG; ++s) {
-        struct sigaction was;
-        if (!has(came, s) || has(mask_before_hold, s) || !ends_the_process(s)) {
-            continue;
-        }
-        if (sigaction(s, &catcher, &was) != 0) {
+        if (has(came, s) && !has(mask_before_hold, s) && ends_the_process(s) && sigaction(s, &catcher, nullptr) != 0) {
             add(still, s); // the C library's own
-        } else if (was.sa_handler != SIG_DFL) {
-            (void)sigaction(s, &was, nullptr); // ignored, or the caller's: left as it was
-        } else {
-            caught[s] = true;
         }
     }
     set_mask(SIG_SETMASK, &still, nullptr);

@@ -30,6 +30,7 @@
 //   no_flock        flock fails with ENOLCK, as on a file system that has no such locks
 //                   (record locks, fcntl's, still work)
 //   no_locks        the same, and fcntl's record locks fail with ENOLCK too
+//   no_ofd          fcntl's F_OFD_SETLK fails with EINVAL, as on a kernel before 3.15
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -69,6 +70,7 @@ struct plan {
     bool read_fail = false;
     bool no_flock = false;
     bool no_locks = false;
+    bool no_ofd = false;
 };
 
 plan faults;
@@ -165,6 +167,8 @@ const plan& the_plan()
             copy_word(faults.mark, sizeof faults.mark, value);
         } else if (is("no_flock")) {
             faults.no_flock = true;
+        } else if (is("no_ofd")) {
+            faults.no_ofd = true;
         } else if (is("no_locks")) {
             faults.no_flock = true;
             faults.no_locks = true;
@@ -440,6 +444,12 @@ int fcntl_call(const char* name, int fd, int cmd, va_list ap)
             errno = ENOLCK;
             return -1;
         }
+#if defined(F_OFD_SETLK)
+        if (fd == model_fd && faults.no_ofd && (cmd == F_OFD_SETLK || cmd == F_OFD_SETLKW)) {
+            errno = EINVAL;
+            return -1;
+        }
+#endif
         return real(fd, cmd, lock);
     }
     return real(fd, cmd, va_arg(ap, int));

@@ -77,12 +77,20 @@ interrupted() {
 # stuck: the case's run with standard output a pipe that nobody reads, which takes the
 # messages before message 8 and no more (tests/posix/stuck_output.pl); SIGTERM comes once
 # the run waits on it, and must end it at once, the file whole.
+# With interrupt:TERM too, SIGTERM also comes during the write-back, and waits: the
+# second, while message 8 waits, must still end the run at once (strace sends the first
+# itself, at the first write; the shim marks the write-back's start for the helper).
 stuck() {
-    local room
+    local room early=() plan_now=$plan
     want_output want.out
     room=$(stat -c %s want.out)
-    under_plan "$plan" "$model_name"
-    timeout 60 perl "$tests_dir/posix/stuck_output.pl" "$room" out "${under[@]}" "$fcw" "$model_name"
+    if [[ " $c_faults " == *" interrupt:TERM "* ]] && [ "$injector" = shim ]; then
+        rm -f started
+        plan_now="$plan mark=$PWD/started"
+        early=(--early "$PWD/started")
+    fi
+    under_plan "$plan_now" "$model_name"
+    timeout 60 perl "$tests_dir/posix/stuck_output.pl" "${early[@]}" "$room" out "${under[@]}" "$fcw" "$model_name"
     status=$?
     check_case "$c_id" out "$status" $((128 + $(kill -l TERM)))
 }
@@ -120,9 +128,9 @@ while next_case; do
     mkdir -p "$work/cases/$c_id" && cd "$work/cases/$c_id" || exit 1
     cp "$fixtures/$c_model" "$model_name"
     case " $c_faults " in
+    *" stdout-stuck "*) stuck ;;
     *" interrupt:"*) interrupted "${c_faults#interrupt:}" ;;
     *" concurrent "*) concurrent ;;
-    *" stdout-stuck "*) stuck ;;
     *)
         under_plan "$plan" "$model_name"
         timeout 60 "${under[@]}" "$fcw" "$model_name" >out

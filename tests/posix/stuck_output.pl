@@ -7,15 +7,23 @@
 # the command put in the pipe to OUT. Exits as a shell reports the command's end: its status, or 128 + its signal (137
 # when it had to be killed, not having ended on the signal within 5 seconds); 124 when the
 # command did not come to wait on the pipe within 20 seconds.
-# usage: stuck_output.pl [--signal NAME] ROOM OUT COMMAND...
+# With --early MARK, the signal is sent once before that too, as soon as the file MARK is
+# there (the fault shim makes it when the write-back starts).
+# usage: stuck_output.pl [--signal NAME] [--early MARK] ROOM OUT COMMAND...
 use strict;
 use warnings;
 use POSIX qw(:sys_wait_h);
 use Time::HiRes qw(sleep);
 
 my $signal = "TERM";
-if (@ARGV && $ARGV[0] eq "--signal") {
-    (undef, $signal) = splice(@ARGV, 0, 2);
+my $early;
+while (@ARGV && $ARGV[0] =~ /^--(signal|early)$/) {
+    my ($option, $value) = splice(@ARGV, 0, 2);
+    if ($option eq "--signal") {
+        $signal = $value;
+    } else {
+        $early = $value;
+    }
 }
 my ($room, $out, @command) = @ARGV;
 my $page = 4096;
@@ -51,6 +59,10 @@ my $waited = 0;
 for (1 .. 2000) {
     last if waitpid($pid, WNOHANG) != 0;
     my $w = writer_of($pid);
+    if (defined $early && -e $early) {
+        kill $signal, $w;
+        undef $early;
+    }
     if (open(my $f, "<", "/proc/$w/wchan")) {
         my $wchan = <$f> // "";
         close $f;

@@ -15,7 +15,11 @@
 //             without its lock daemon);
 //   DROPS.3d     reports every write done and stores none, and lets the kernel keep its
 //             pages cached from one open to the next (as network file systems do): only
-//             pages dropped from the cache show what it holds;
+//             pages dropped from the cache, or a read past it, show what it holds;
+//   NODIRECT.3d  refuses an open that asks to read past the cache (O_DIRECT: EINVAL), as
+//             some file systems do;
+//   CACHED.3d    both: drops its writes, keeps its pages cached and refuses O_DIRECT, so
+//             that only pages dropped from the cache show what it holds;
 //   FSYNC.3d  accepts writes and fails the first flush to storage (fsync) with EIO, as a
 //             drive that cannot store them; later flushes succeed;
 //   PRIVATE.3d   keeps each handle's writes to that handle: reads through it see them,
@@ -83,6 +87,12 @@ bool is_kind(const char* path, const char* kind)
     return std::strcmp(name, kind) == 0 || (std::strncmp(name, kind, stem) == 0 && name[stem] == '-');
 }
 
+// The kinds whose writes are reported done and never stored.
+bool drops(const char* path)
+{
+    return is_kind(path, "DROPS.3d") || is_kind(path, "CACHED.3d");
+}
+
 bool reports_no_size(const char* path)
 {
     return is_kind(path, "ZERO.3d");
@@ -136,8 +146,11 @@ int fs_open(const char* path, fuse_file_info* fi)
     if (n == nullptr) {
         return -ENOENT;
     }
+    if ((is_kind(path, "NODIRECT.3d") || is_kind(path, "CACHED.3d")) && (fi->flags & O_DIRECT) != 0) {
+        return -EINVAL;
+    }
     fi->fh = ++last_handle;
-    if (is_kind(path, "DROPS.3d")) {
+    if (drops(path)) {
         fi->keep_cache = 1;
     }
     if (reports_no_size(path) || is_private(path) || is_late(path)) {
@@ -191,7 +204,7 @@ int fs_write(const char* path, const char* buffer, size_t size, off_t at, fuse_f
     if (is_kind(path, "SLOW.3d")) {
         take_time();
     }
-    if (is_kind(path, "DROPS.3d")) {
+    if (drops(path)) {
         return static_cast<int>(size);
     }
     constexpr off_t part = 20000;
