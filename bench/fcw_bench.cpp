@@ -10,12 +10,12 @@
 
 namespace {
 
-alignas(64) unsigned char image[model_buffer_size];
-alignas(64) unsigned char copy_to[model_buffer_size];
+alignas(64) unsigned char image[MODEL_BUFFER_SIZE];
+alignas(64) unsigned char copy_to[MODEL_BUFFER_SIZE];
 
-void fill(const unsigned short* kinds, unsigned count, unsigned bad_record = model_buffer_records)
+void fill(const unsigned short* kinds, unsigned count, unsigned bad_record = MODEL_BUFFER_RECORDS)
 {
-    for (unsigned r = 0; r < model_buffer_records; ++r) {
+    for (unsigned r = 0; r < MODEL_BUFFER_RECORDS; ++r) {
         unsigned char* rec = image + static_cast<std::size_t>(r) * 12;
         for (unsigned i = 0; i < 6; ++i) {
             rec[i] = static_cast<unsigned char>(r * 7 + i);
@@ -31,10 +31,10 @@ template <reverse_result (*pass)(unsigned char*, std::uint16_t)>
 void run_pass(benchmark::State& state)
 {
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's own variable
-        benchmark::DoNotOptimize(pass(image, model_buffer_size));
+        benchmark::DoNotOptimize(pass(image, MODEL_BUFFER_SIZE));
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * model_buffer_size);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MODEL_BUFFER_SIZE);
 }
 
 const unsigned short all_s[] = {0x0053};
@@ -55,7 +55,7 @@ void BM_reverse_polygons_mixed(benchmark::State& state)
 void BM_reverse_polygons_corrupt(benchmark::State& state)
 {
     // The bad record near the end: nearly the whole image is checked and turned over.
-    fill(all_s, 1, model_buffer_records - 3);
+    fill(all_s, 1, MODEL_BUFFER_RECORDS - 3);
     run_pass<reverse_polygons>(state);
 }
 
@@ -63,11 +63,11 @@ void BM_memcpy(benchmark::State& state)
 {
     fill(all_s, 1);
     for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the timing loop's own variable
-        std::memcpy(copy_to, image, model_buffer_size);
+        std::memcpy(copy_to, image, MODEL_BUFFER_SIZE);
         benchmark::DoNotOptimize(copy_to);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * model_buffer_size);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MODEL_BUFFER_SIZE);
 }
 
 } // namespace

@@ -87,5 +87,5 @@ for m in "${machines[@]}"; do
     }')
 done
 echo
-echo "The README's row of its speed table:"
+echo "The row of doc/speed.md's table:"
 echo "| MS-DOS, a whole run in DOSBox-X at fixed cycles, by the emulated clock (\`bench/measure-dos.sh\`): on 48,000 bytes, and on the sample cube | $row | at most 450 and 60 ms on the 8086, 30 and 10 ms on the 386 |"

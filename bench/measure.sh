@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures the release build and the static Linux build, and prints the lines of the
-# README's speed table, with where and when they were measured, ready to paste:
+# speed table of doc/speed.md, with where and when they were measured, ready to paste:
 #   - the record pass over 48,000 bytes of S records against memcpy of 48,000 bytes
 #     (medians of Google Benchmark repetitions, measured side by side in one run);
 #   - the instructions a whole run on that file costs beyond an empty C program linked
@@ -14,7 +14,7 @@
 #     of the build folder: runs with them against runs where the fault shim answers the
 #     flush itself, or the read-back's reads from what was written (medians, in turn);
 #   - 1,000 copies of the sample cube, a run each, by the README's batch commands.
-# Then it checks that the README's table has these rows, so that none goes stale unseen.
+# Then it checks that doc/speed.md's table has these rows, so that none goes stale unseen.
 # usage: bench/measure.sh [BUILD_DIR [STATIC_BUILD_DIR]]   (default build/ci-release and
 #        build/ci-linux; builds them if needed)
 set -eu
@@ -200,14 +200,14 @@ echo "| figure | measured | goal |"
 echo "|---|---|---|"
 cat "$rows"
 
-# The README's table must have these rows (its figures are a run's, pasted; it has the
+# doc/speed.md's table must have these rows (its figures are a run's, pasted; it has the
 # MS-DOS one of bench/measure-dos.sh besides).
 label() { sed -n 's/^| \(.*\) | .* | .* |$/\1/p'; }
 label <"$rows" >"$work/labels"
-sed -n '/^## Speed/,/^## /p' "$top/README.md" | label >"$work/readme"
-if [ "$(grep -c -x -F -f "$work/readme" "$work/labels")" != "$(wc -l <"$work/labels")" ]; then
+label <"$top/doc/speed.md" >"$work/doc"
+if [ "$(grep -c -x -F -f "$work/doc" "$work/labels")" != "$(wc -l <"$work/labels")" ]; then
     echo
-    echo "README.md's speed table does not have these rows; its rows are:"
-    cat "$work/readme"
+    echo "doc/speed.md's table does not have these rows; its rows are:"
+    cat "$work/doc"
     exit 1
 fi

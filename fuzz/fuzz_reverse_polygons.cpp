@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz_input in{data, size};
     const bool structured = (in.byte() & 1) != 0;
     bytes image = in.rest();
-    if (image.size() > model_buffer_size) {
-        image.resize(model_buffer_size);
+    if (image.size() > MODEL_BUFFER_SIZE) {
+        image.resize(MODEL_BUFFER_SIZE);
     }
     if (structured) {
         make_kinds_mostly_known(image);

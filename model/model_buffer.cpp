@@ -1,3 +1,3 @@
 #include "model_buffer.h"
 
-unsigned char model_buffer[model_buffer_size];
+unsigned char model_buffer[MODEL_BUFFER_SIZE];

@@ -2,7 +2,9 @@
 
 // The tool's messages: the first nine in the order a run can print them, then those
 // added since, each in its place in the run described beside it. Each table names its
-// texts as this list does (FCW_MESSAGE_TABLE), so its order is the list's.
+// texts as this list does (FCW_MESSAGE_TABLE), so its order is the list's. The tests and
+// the documents number them in this order: msg_banner is M1 (message 1), msg_no_memory
+// M12.
 #define FCW_MESSAGES(X)                                                                   \
     X(banner)       /* first, on every run */                                             \
     X(usage)        /* no argument */                                                     \

@@ -187,7 +187,7 @@ static int open_model_file(const char* arg, const char** extension, unsigned* le
 static bool read_and_turn(int handle, unsigned* n)
 {
     reverse_result result;
-    const bool read = read_fully(handle, model_buffer, model_buffer_size, n);
+    const bool read = read_fully(handle, model_buffer, MODEL_BUFFER_SIZE, n);
     say_number(msg_read, read ? *n : 0);
     if (!read) {
         return false;

@@ -42,4 +42,4 @@ uint16_t dos_device_info(uint16_t handle);
 #define FCW_REGISTER
 #endif
 
-#define near_ptr(p) ((uint16_t)(uintptr_t)(p))
+#define NEAR_PTR(p) ((uint16_t)(uintptr_t)(p))

@@ -18,7 +18,7 @@ static bool call_ax_bx(uint16_t ax, uint16_t bx)
 static int dos_transfer(uint16_t function, int handle, const void* p, unsigned n)
 {
     const uint16_t count = (uint16_t)(n > 0x7FFF ? 0x7FFF : n);
-    return dos_call((uint16_t)(function << 8), (uint16_t)handle, count, near_ptr(p)) ? (int)dos_answer.ax : -1;
+    return dos_call((uint16_t)(function << 8), (uint16_t)handle, count, NEAR_PTR(p)) ? (int)dos_answer.ax : -1;
 }
 
 // The standard DOS device names, which DOS finds in any folder and under any extension.
@@ -86,7 +86,7 @@ void platform_start(void)
     // is the tool's; DOS puts its vector back when the program ends. Before 3.0 there is
     // no Fail, and the user's answer stands.
     if (dos_version >= 0x300) {
-        dos_call(0x2524, 0, 0, near_ptr(dos_critical_handler));
+        dos_call(0x2524, 0, 0, NEAR_PTR(dos_critical_handler));
     }
 }
 
@@ -101,7 +101,7 @@ int file_open(const char* name, bool* missing)
     }
     // 3Dh with access mode 2, read and write; it neither creates nor truncates. From DOS
     // 3.0 on, sharing mode 2 denies other programs write access where SHARE is loaded.
-    if (!dos_call(dos_version >= 0x300 ? 0x3D22 : 0x3D02, 0, 0, near_ptr(name))) {
+    if (!dos_call(dos_version >= 0x300 ? 0x3D22 : 0x3D02, 0, 0, NEAR_PTR(name))) {
         *missing = dos_answer.ax == 2 || dos_answer.ax == 3; // file or path not found
         return -1;
     }
@@ -164,7 +164,7 @@ int file_close(int handle)
 // vector back when the program ends.
 void interrupts_hold(void)
 {
-    dos_call(0x2523, 0, 0, near_ptr(dos_break_handler));
+    dos_call(0x2523, 0, 0, NEAR_PTR(dos_break_handler));
 }
 
 // DOS's standard output never waits for a reader: a Ctrl+C after the write-back waits
@@ -254,8 +254,8 @@ static bool may_be_model(uint16_t standard, int handle, const char* name)
         return look_at((uint16_t)handle, model) != looked_at || same_look(out, model, look_words);
     }
     // 1Ah: the finds answer into found (by default DOS writes over the command tail).
-    dos_call(0x1A00, 0, 0, near_ptr(found));
-    for (more = dos_call(0x4E00, 0, 0, near_ptr(name)); more; more = call_ax_bx(0x4F00, 0)) {
+    dos_call(0x1A00, 0, 0, NEAR_PTR(found));
+    for (more = dos_call(0x4E00, 0, 0, NEAR_PTR(name)); more; more = call_ax_bx(0x4F00, 0)) {
         if (same_look(out, found + found_look, look_drive)) {
             return true;
         }

@@ -115,7 +115,7 @@ TEST(ReversePolygons, RecordBeyondTheBufferIsNeverLookedAt)
     for (int i = 0; i < 4001; ++i) {
         add_record(image, i == 4000 ? 0xFFFF : s_kind, 5, 6, 7);
     }
-    const reverse_result result = reverse_polygons(image.data(), model_buffer_size);
+    const reverse_result result = reverse_polygons(image.data(), MODEL_BUFFER_SIZE);
     EXPECT_FALSE(result.corrupt);
     EXPECT_EQ(result.polygons, 4000);
     EXPECT_EQ(value_at(image, 4000, 0), 5);

@@ -83,10 +83,10 @@ std::vector<storage_case> storage_cases()
 TEST(Storage, NoRunReadsABufferItDidNotWrite)
 {
     for (const storage_case& c : storage_cases()) {
-        std::memset(model_buffer, 0, model_buffer_size);
+        std::memset(model_buffer, 0, MODEL_BUFFER_SIZE);
         const run_outcome cleared = run_tool(c.sys, c.args);
         fill_name_buffer();
-        std::memset(model_buffer, 0xAA, model_buffer_size);
+        std::memset(model_buffer, 0xAA, MODEL_BUFFER_SIZE);
         const run_outcome filled = run_tool(c.sys, c.args);
         EXPECT_EQ(filled.status, cleared.status) << c.what;
         EXPECT_EQ(filled.sys.console, cleared.sys.console) << c.what;
