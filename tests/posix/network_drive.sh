@@ -76,6 +76,27 @@ while next_case; do
 done
 cd "$work" || exit 1
 
+# Standard output a file of another file system with the same number as the model (two
+# test file systems, each numbering its files from 2 as they are first looked up): the
+# same inode on another device is another file, and the run goes on, its messages there.
+mkdir "$work/seed-a" "$work/seed-b" "$work/mnt-a" "$work/mnt-b"
+cp sample.bin "$work/seed-a/MODEL.3d"
+: >"$work/seed-b/LOG.txt"
+"$testfs" "$work/seed-a" "$work/mnt-a" -f -s 2>/dev/null &
+fs_a=$!
+"$testfs" "$work/seed-b" "$work/mnt-b" -f -s 2>/dev/null &
+fs_b=$!
+at_exit "fusermount3 -u '$work/mnt-a' 2>/dev/null; fusermount3 -u '$work/mnt-b' 2>/dev/null; wait $fs_a $fs_b 2>/dev/null"
+for _ in $(seq 100); do mountpoint -q "$work/mnt-a" && mountpoint -q "$work/mnt-b" && break; sleep 0.05; done
+check "another file system's file of the same number: so numbered" \
+    is "$(stat -c %i "$work/mnt-a/MODEL.3d")" "$(stat -c %i "$work/mnt-b/LOG.txt")"
+(cd "$work/mnt-a" && "$fcw" MODEL) >>"$work/mnt-b/LOG.txt"
+status=$?
+expect_output want "$M1" "" "$M4" MODEL.3d "$M5" 60 "$M7" 2 "$M8" 60 "$M9" ""
+check "standard output another file system's file of the same number: the messages there" same "$work/mnt-b/LOG.txt" want
+check "standard output another file system's file of the same number: status 0" is "$status" 0
+check "standard output another file system's file of the same number: turned over" same "$work/mnt-a/MODEL.3d" turned.bin
+
 # fusefat (FAT images through FUSE) loses a write to a small file (here, under 4 KB) that
 # follows a read on the same handle, and its flush reports success: the file read again through a handle of its own shows
 # the loss, so the run is not called a success, and the file holds its original bytes.
