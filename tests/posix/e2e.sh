@@ -86,6 +86,20 @@ run /proc/self/./comm
 expect_output want "$M1" "" "$M3" /proc/self/./comm
 check "a file of /proc: M3" same out want
 check "a file of /proc: status 1" is "$status" 1
+# And of /sys: a setting that root may write, refused all the same (should it ever be
+# written, it is written with the value it holds).
+for setting in /sys/kernel/mm/ksm/run /sys/kernel/mm/transparent_hugepage/khugepaged/defrag \
+               /sys/module/printk/parameters/time; do
+    [ -f "$setting" ] && [ -w "$setting" ] || continue
+    name=${setting%/*}/./${setting##*/}
+    before=$(cat "$setting")
+    run "$name"
+    expect_output want "$M1" "" "$M3" "$name"
+    check "a file of /sys: M3" same out want
+    check "a file of /sys: status 1" is "$status" 1
+    check "a file of /sys: as it was" is "$(cat "$setting")" "$before"
+    break
+done
 
 # Standard output is the model itself: nothing is written into it; the banner and M3 go to
 # standard error (and nowhere when that is the model too).
