@@ -31,6 +31,7 @@
 //                   (record locks, fcntl's, still work)
 //   no_locks        the same, and fcntl's record locks fail with ENOLCK too
 //   no_ofd          fcntl's F_OFD_SETLK fails with EINVAL, as on a kernel before 3.15
+//   rewind_fail     the first move of the file to its start fails with EIO
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -71,6 +72,7 @@ struct plan {
     bool no_flock = false;
     bool no_locks = false;
     bool no_ofd = false;
+    bool rewind_fail = false;
 };
 
 plan faults;
@@ -167,6 +169,8 @@ const plan& the_plan()
             copy_word(faults.mark, sizeof faults.mark, value);
         } else if (is("no_flock")) {
             faults.no_flock = true;
+        } else if (is("rewind_fail")) {
+            faults.rewind_fail = true;
         } else if (is("no_ofd")) {
             faults.no_ofd = true;
         } else if (is("no_locks")) {
@@ -351,6 +355,11 @@ ssize_t write(int fd, const void* buffer, size_t n)
 
 off_t lseek(int fd, off_t offset, int whence)
 {
+    if (fd == model_fd && offset == 0 && whence == SEEK_SET && the_plan().rewind_fail) {
+        faults.rewind_fail = false;
+        errno = EIO;
+        return -1;
+    }
     const off_t at = next<off_t (*)(int, off_t, int)>("lseek")(fd, offset, whence);
     if (fd == model_fd && at >= 0) {
         shadow_at = static_cast<long>(at);

@@ -71,7 +71,11 @@ interrupted() {
     fi
     { wait "$runner"; } 2>/dev/null
     status=$?
-    check_case "$c_id" out "$status" $((128 + number))
+    if [ "$c_status" = signal ]; then
+        check_case "$c_id" out "$status" $((128 + number))
+    else
+        check_case "$c_id" out "$status"
+    fi
 }
 
 # stuck: the case's run with standard output a pipe that nobody reads, which takes the

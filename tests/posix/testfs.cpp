@@ -16,6 +16,10 @@
 //   DROPS.3d     reports every write done and stores none, and lets the kernel keep its
 //             pages cached from one open to the next (as network file systems do): only
 //             pages dropped from the cache, or a read past it, show what it holds;
+//   READERR.3d   fails every read through a handle opened for writing with EIO, as a
+//             failing drive fails the tool's reads (its reads bypass the page cache;
+//             Wine's server reads a file's first bytes through a handle of its own, and
+//             the tests read the file back through another);
 //   NODIRECT.3d  refuses an open that asks to read past the cache (O_DIRECT: EINVAL), as
 //             some file systems do;
 //   CACHED.3d    both: drops its writes, keeps its pages cached and refuses O_DIRECT, so
@@ -60,8 +64,10 @@ struct node {
 };
 
 std::map<std::string, node> files;
-// The open handles (each open's own number, in fh) that have written.
+// The open handles (each open's own number, in fh) that have written, and those opened
+// for writing.
 std::map<uint64_t, bool> handle_wrote;
+std::map<uint64_t, bool> writable_handle;
 // PRIVATE.3d as each of its handles that wrote sees it.
 std::map<uint64_t, std::vector<char>> private_bytes;
 uint64_t last_handle = 0;
@@ -150,10 +156,11 @@ int fs_open(const char* path, fuse_file_info* fi)
         return -EINVAL;
     }
     fi->fh = ++last_handle;
+    writable_handle[fi->fh] = (fi->flags & O_ACCMODE) != O_RDONLY;
     if (drops(path)) {
         fi->keep_cache = 1;
     }
-    if (reports_no_size(path) || is_private(path) || is_late(path)) {
+    if (reports_no_size(path) || is_private(path) || is_late(path) || is_kind(path, "READERR.3d")) {
         fi->direct_io = 1;
     }
     return 0;
@@ -166,6 +173,9 @@ int fs_read(const char* path, char* buffer, size_t size, off_t at, fuse_file_inf
     const node* n = find(path);
     if (n == nullptr) {
         return -ENOENT;
+    }
+    if (is_kind(path, "READERR.3d") && writable_handle[fi->fh]) {
+        return -EIO;
     }
     if (is_late(path) && n->written) {
         take_time();
