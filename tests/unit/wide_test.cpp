@@ -151,6 +151,8 @@ TEST(Wide, NothingIsWrittenPastTheRoom)
     char out[4] = {'x', 'x', 'x', 'x'};
     EXPECT_EQ(wtf8_from_utf16(u"a車", 2, out, 3), 4u); // room + 1: it does not fit
     EXPECT_EQ(out[3], 'x');
+    EXPECT_EQ(wtf8_from_utf16(u"a車", 2, out, 4), 4u); // exactly room: it fits
+    EXPECT_EQ(std::string(out, 4), "a\xE8\xBB\x8A");
     char16_t units[2] = {u'x', u'x'};
     std::size_t used = 0;
     // A pair is never split: one unit of room takes only the 'a'.
