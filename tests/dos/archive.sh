@@ -45,6 +45,12 @@ check "FCW.LSM: the project's version" is "$(field Version)" "$fcw_version"
 # The date the archive gives its files.
 check "FCW.LSM: Entered-date, the release's date" is "$(field Entered-date)" \
     "$(unzip -lv "$zip" | awk '$8 == "BIN/FCW.COM" { print $5 }')"
+# Which is the date of the release in the project's changelog (its first entry's).
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    released=$(sed -n 's/^ -- .*>  //p' "$here/../../debian/changelog" | head -n 1)
+    check "FCW.LSM: Entered-date, the changelog's release date ($released)" is "$(field Entered-date)" \
+        "$(date -u -d "$released" +%F)"
+fi
 for f in Description Summary Author Maintained-by Platforms Copying-policy; do
     check "FCW.LSM: $f given" not is "$(field "$f")" ""
 done
