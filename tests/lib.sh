@@ -314,12 +314,6 @@ run_cases() {
     done
 }
 
-# write_outputs DIR: for each case of cases.txt, what it must print, as a page shows it
-# (UTF-8, line feeds, / between folders), in DIR/ID.
-write_outputs() {
-    "${tables[@]}" outputs "$1" || { echo "FAIL: the case tables do not read"; exit 1; }
-}
-
 # summary NAME: the closing line, and the status of the suite.
 summary() {
     echo "$1: $passed passed, $failed failed"

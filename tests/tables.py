@@ -10,7 +10,6 @@ usage: tables.py check [OPTIONS]              the tables checked, nothing printe
        tables.py messages                     M1..M12 as printf formats, each ended by NUL
        tables.py stream [OPTIONS] SOURCE...   the cases of each SOURCE, for tests/lib.sh
        tables.py page [OPTIONS]               the cases of cases.txt as JSON, for the page
-       tables.py outputs DIR                  what each case of cases.txt prints, in DIR/ID
 SOURCE: cases (cases.txt), faults:SECTION (faults.txt's cases that injector makes, with
 its plan), own:FILE (a runner's own cases, - for standard input:
 "ID | plan | files before | command tail | status | messages | files after", the tail
@@ -509,18 +508,6 @@ def page(runner):
     print()
 
 
-def outputs(runner):
-    """What each case of cases.txt prints, as a page shows it (UTF-8, line feeds, /), in
-    the folder of the runner's one source: FOLDER/ID."""
-    if len(runner.sources) != 1:
-        usage("outputs takes a folder")
-    cases = load(runner)[0]
-    os.makedirs(runner.sources[0], exist_ok=True)
-    for case in cases:
-        with open(os.path.join(runner.sources[0], case.id), "wb") as f:
-            f.write(case.output(runner))
-
-
 def messages():
     """M1..M12 as printf formats (a backslash doubled, a line feed as \\n), each ended by a
     NUL, for the suites' own checks."""
@@ -539,7 +526,7 @@ def usage(why):
 def options(argv):
     parser = argparse.ArgumentParser(add_help=False)
     parser.error = usage
-    parser.add_argument("command", choices=["check", "messages", "stream", "page", "outputs"])
+    parser.add_argument("command", choices=["check", "messages", "stream", "page"])
     parser.add_argument("sources", nargs="*")
     parser.add_argument("--tags", default="")
     parser.add_argument("--screen-tags", default="")
@@ -564,10 +551,8 @@ def main(argv):
         messages()
     elif given.command == "stream":
         stream(runner)
-    elif given.command == "page":
-        page(runner)
     else:
-        outputs(runner)
+        page(runner)
 
 
 if __name__ == "__main__":

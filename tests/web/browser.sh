@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the page's tests (page.test.js) in Chromium: the cases of tests/cases.txt that a
-# page can run, against what they say (their fixtures and outputs made here by
-# tests/lib.sh), and the page's own against the POSIX build of the same sources, which it
-# builds with the host's compiler. puppeteer-core and axe-core (pinned in
+# page can run, against what they say (their fixtures made here by tests/lib.sh), and
+# the page's own against the POSIX build of the same sources, which it builds with the
+# host's compiler. puppeteer-core and axe-core (pinned in
 # package-lock.json, test only) are installed under NPM_DIR when missing or when the lock
 # file has changed; the browser is $FCW_CHROMIUM, or the chromium on the PATH. The page's
 # screenshots are kept in SHOTS_DIR, its figures written to FIGURES_FILE.
@@ -36,7 +36,6 @@ cmake -S "$top" -B "$work/posix" -DCMAKE_BUILD_TYPE=Release >"$work/posix.log" 2
 # shellcheck source=tests/lib.sh
 source "$top/tests/lib.sh"
 make_fixtures "$work/fixtures"
-write_outputs "$work/outputs"
 mkdir "$work/run"
 NODE_PATH=$npm_dir/node_modules timeout 900 node "$here/page.test.js" "$page" "$work/posix/fcw" "$chromium" "$work/run" "$shots" \
-    "$work/fixtures" "$work/outputs" "$npm_dir/node_modules/axe-core/axe.min.js" "$4"
+    "$work/fixtures" "$npm_dir/node_modules/axe-core/axe.min.js" "$4"

@@ -7,9 +7,9 @@
 // for the same files. It runs axe-core over the page, takes screenshots (desktop, phone,
 // dark, 200% zoom) into SHOTS_DIR, and prints its figures (the memory a 200 MB file costs
 // the page; 1,000 files in the page against the POSIX build's for loop), also written to
-// FIGURES_FILE. FIXTURES_DIR holds the fixtures of the case tables, OUTPUTS_DIR what each
-// case must print (tests/lib.sh's make_fixtures and write_outputs).
-// usage: node page.test.js FCW_HTML POSIX_FCW CHROMIUM WORK_DIR SHOTS_DIR FIXTURES_DIR OUTPUTS_DIR AXE_JS FIGURES_FILE
+// FIGURES_FILE. FIXTURES_DIR holds the fixtures of the case tables (tests/lib.sh's
+// make_fixtures); tests/tables.py gives what each case must print.
+// usage: node page.test.js FCW_HTML POSIX_FCW CHROMIUM WORK_DIR SHOTS_DIR FIXTURES_DIR AXE_JS FIGURES_FILE
 
 "use strict";
 const fs = require("fs");
@@ -18,7 +18,7 @@ const zlib = require("zlib");
 const {spawnSync} = require("child_process");
 const puppeteer = require("puppeteer-core");
 
-const [page_path, posix_fcw, chromium, work, shots, fixtures, outputs, axe_js, figures_file] = process.argv.slice(2);
+const [page_path, posix_fcw, chromium, work, shots, fixtures, axe_js, figures_file] = process.argv.slice(2);
 const page_url = "file://" + path.resolve(page_path);
 let passed = 0;
 let failed = 0;
