@@ -19,7 +19,8 @@ LIST holds blocks:
   + TEXT                   what it becomes (nothing after "+" deletes it)
 
 A mutant is killed when a test of its suites fails; one that does not build with a
-suite's preset is reported as such, and counted neither killed nor survived.
+suite's preset is reported as such, and counted neither killed nor survived. The suites
+are run once with no mutant first: when one fails then, no mutant is run.
 """
 
 import os
@@ -162,6 +163,29 @@ def run_mutant(m, src, workflows, logs):
     return result, line + (f"   [{why}]" if why else "")
 
 
+def baseline(presets, into):
+    """Builds and runs each of PRESETS on an unmutated copy of the sources, at once; the
+    presets that fail, each with its first failures."""
+    src = os.path.join(into, "src")
+    os.makedirs(into)
+    copy_sources(TOP, src)
+    failing = []
+
+    def one(preset):
+        log = os.path.join(into, f"{preset}.log")
+        if not (run(["cmake", "--preset", preset], src, log) and run(["cmake", "--build", "--preset", preset], src, log)):
+            failing.append(f"{preset} does not build: " + first_lines(log, r".*error", 1))
+        elif not run(["ctest", "--output-on-failure", "--timeout", "600"], os.path.join(src, "build", preset), log):
+            failing.append(f"{preset} fails: " + first_lines(log, r"FAIL|.*\*\*\*|\[  FAILED  \]", 3))
+
+    threads = [threading.Thread(target=one, args=(p,), daemon=True) for p in presets]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return failing
+
+
 def copy_sources(top, into):
     """The working tree's files (tracked, and new ones not ignored) into INTO."""
     listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"], cwd=top,
@@ -220,6 +244,16 @@ def main(argv):
         if m.reason is not None:
             results.append((m, "equivalent", f"equivalent  {m.label()}  ({m.reason})"))
             print(results[-1][2], flush=True)
+
+    # First the suites as they are, with no mutant: one that fails then would "kill" every
+    # mutant (a table that does not read, an emulator that does not start).
+    presets = sorted({p for m in to_run for suite in m.suites for p in workflows[suite]})
+    failing = baseline(presets, os.path.join(work, "baseline"))
+    if failing:
+        print("\n".join(failing), file=sys.stderr)
+        print("the suites fail with no mutant: nothing is run", file=sys.stderr)
+        shutil.rmtree(work, ignore_errors=True)
+        return 1
 
     # Each worker has its own copy of the sources and build folders, and takes every
     # jobs-th mutant.
