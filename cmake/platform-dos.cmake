@@ -27,8 +27,8 @@ fcw_release(dos
 
 macro(fcw_platform_targets)
   include(${PROJECT_SOURCE_DIR}/cmake/bcc.cmake)
-  # The whole core is compiled, so that bcc sees every line of it; ld86 leaves out what
-  # FCW.COM does not call (the read-back, the UTF-8 messages).
+  # The whole core is compiled, so that bcc sees every line of it; ld86 leaves out the
+  # modules FCW.COM does not call (the UTF-8 messages).
   fcw_bcc_program(FCW.COM ENTRY platform/dos/entry.asm
     SOURCES ${fcw_model_sources} ${fcw_tool_sources} ${fcw_platform_sources} ${fcw_platform_main}
     INCLUDES ${PROJECT_SOURCE_DIR}/platform/dos/include ${PROJECT_SOURCE_DIR}/platform/freestanding/include

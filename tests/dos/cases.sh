@@ -205,17 +205,23 @@ dos_fields() {
     esac
 }
 
+# map_symbol NAME: NAME's address in FCW.COM's map, in hex. A line is the module (its
+# path, which may hold spaces), the symbol, its segment, its address and its flags.
+map_symbol() {
+    awk -v name="$1" '{ for (i = 2; i + 2 <= NF; i++) if ($i == name) { print $(i + 2); exit } }' "$com_map"
+}
+
 # dos_low P: the paragraphs of a plan's low=P, into low: a number, or need or stack and a
 # difference (+N, -N), from FCW.COM's map ($com_map) and entry.asm's stack.
 dos_low() {
     local base=${1%%[-+]*} rest=${1#"${1%%[-+]*}"} end stack_area stack_size
     case $base in
     need)
-        end=$(awk '$2 == "__end" { print $4 }' "$com_map")
+        end=$(map_symbol __end)
         low=$(((16#$end + 15) / 16))
         ;;
     stack)
-        stack_area=$(awk '$2 == "stack_area" { print $4 }' "$com_map")
+        stack_area=$(map_symbol stack_area)
         stack_size=$(sed -n 's/^%define stack_size //p' "$tests_dir/../platform/dos/entry.asm")
         low=$(((16#$stack_area + stack_size + 15) / 16))
         ;;

@@ -91,7 +91,8 @@ printf "code 0x100-%#x (%d bytes), %d functions, %d instructions: %d newer than 
     $text_end, $text_end - 0x100, scalar @starts, $count, $found, $tables;
 print "code and data by object, in bytes: ", join(", ", @parts), "\n";
 # The memory the program needs, which its start-up checks: up to the end of its storage.
-my ($end) = map { (split)[-2] } grep { my @f = split; @f > 1 && $f[1] eq "__end" } @map;
+# (The module's name, first on a symbol's line, is its path, which may hold spaces.)
+my ($end) = map { /\s__end\s+\d+\s+([0-9a-f]{8})\s/ ? $1 : () } @map;
 printf "memory needed: %d bytes from the program segment prefix (%d paragraphs)\n", hex $end, (hex($end) + 15) >> 4
     if defined $end;
 exit($found || $tables || $count == 0 ? 1 : 0);
