@@ -196,7 +196,10 @@ fifo_race() {
             writer=$!
         fi
     done
-    kill "$swapper" "$writer" 2>/dev/null
+    # The writer is a subshell of this script: a TERM that comes before it has set its
+    # signals up is only noted, and it goes on waiting in the FIFO's open. KILL ends it.
+    kill "$swapper" 2>/dev/null
+    kill -KILL "$writer" 2>/dev/null
     wait "$swapper" "$writer" 2>/dev/null
     rm -f RACE.3d RACE.fifo FIFO.keep
     echo "$let_go"

@@ -32,10 +32,12 @@
 //   no_locks        the same, and fcntl's record locks fail with ENOLCK too
 //   no_ofd          fcntl's F_OFD_SETLK fails with EINVAL, as on a kernel before 3.15
 //   rewind_fail     the first move of the file to its start fails with EIO
+//   statfs_fail     asking what file system a file is on (fstatfs) fails with EIO
 
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +74,7 @@ struct plan {
     bool no_flock = false;
     bool no_locks = false;
     bool no_ofd = false;
+    bool statfs_fail = false;
     bool rewind_fail = false;
 };
 
@@ -173,6 +176,8 @@ const plan& the_plan()
             faults.rewind_fail = true;
         } else if (is("no_ofd")) {
             faults.no_ofd = true;
+        } else if (is("statfs_fail")) {
+            faults.statfs_fail = true;
         } else if (is("no_locks")) {
             faults.no_flock = true;
             faults.no_locks = true;
@@ -395,6 +400,25 @@ int fdatasync(int fd)
 int fsync(int fd)
 {
     return flush_call("fsync", fd);
+}
+
+// fcw asks this of the file it looked at alone, before it opens the model.
+int fstatfs(int fd, struct statfs* buffer)
+{
+    if (the_plan().statfs_fail) {
+        errno = EIO;
+        return -1;
+    }
+    return next<int (*)(int, struct statfs*)>("fstatfs")(fd, buffer);
+}
+
+int fstatfs64(int fd, struct statfs64* buffer)
+{
+    if (the_plan().statfs_fail) {
+        errno = EIO;
+        return -1;
+    }
+    return next<int (*)(int, struct statfs64*)>("fstatfs64")(fd, buffer);
 }
 
 int flock(int fd, int operation)
