@@ -507,6 +507,21 @@ async function section(part) {
     }
     });
 
+    // Times a ZIP cannot hold: a file from before 1980 is dated 1 January 1980, 00:00:00,
+    // one from after 2107 31 December 2107, 23:59:58.
+    await section(async () => {
+        const label = "files dated before 1980 and after 2107";
+        const early = writeTree([["OLD.3d", cube]], "old-", new Date(1975, 2, 4, 5, 6, 7));
+        const late = writeTree([["LATE.3d", one]], "late-", new Date(2110, 0, 2, 3, 4, 6));
+        const view = await open();
+        await (await view.page.$("input#files")).uploadFile(path.join(early, "OLD.3d"), path.join(late, "LATE.3d"));
+        await settled(view, 2);
+        const want = [["OLD.3d", posix("OLD.3d", cube).bytes], ["LATE.3d", posix("LATE.3d", one).bytes]];
+        const clamped = (file) => (file === "OLD.3d" ? new Date(1980, 0, 1, 0, 0, 0) : new Date(2107, 11, 31, 23, 59, 58));
+        checkZip(label, await zipOf(view), want, "the POSIX build", clamped);
+        await close(label, view);
+    });
+
     // Several files chosen together through the file input: a row for each, as the POSIX
     // build runs it, one run after another, each turned file offered under its own name
     // with the bytes the POSIX build leaves, nothing for the others; and the ZIP of them
@@ -525,6 +540,12 @@ async function section(part) {
         checkZip(label, await zipOf(view), turnedOf(want));
         const summary = await summaryOf(view);
         check(`${label}: the summary counts the rows`, /turned over: 5, other: 2\)/.test(summary), summary);
+        const rows = await rowsOf(view);
+        const noFullStop = rows.find((r) => r.file === "cube") || {notes: []};
+        check(`${label}: a name with no full stop, not found: the row says .3d was added`,
+              noFullStop.notes.some((n) => n.includes("looked for with .3d")), JSON.stringify(noFullStop.notes));
+        check(`${label}: no such note on the rows whose names have one`,
+              rows.every((r) => r.file === "cube" || !r.notes.some((n) => n.includes("looked for with .3d"))));
         await close(label, view);
     });
 
@@ -614,6 +635,12 @@ async function section(part) {
         const summary = await summaryOf(view);
         const rows = await view.page.$$eval("#results li", (l) => l.length);
         check("a folder with no model: no row, and its 3 files counted", rows === 0 && summary.includes("(3 other files left alone)"), summary);
+        // Chosen again: the other files of both choices are counted.
+        await (await view.page.$("input#folder")).uploadFile(path.join(dir, "empty"));
+        await view.page.waitForFunction(() => document.body.dataset.busy === "no" && /\(6 other/.test(document.querySelector("#summary").textContent),
+                                        {timeout: 10000}).catch(() => {});
+        const again = await summaryOf(view);
+        check("a folder with no model chosen twice: 6 files counted", again.includes("(6 other files left alone)"), again);
         await close("a folder with no model", view);
     });
 
@@ -690,6 +717,8 @@ async function section(part) {
               folder.status === "skipped" && folder.notes.some((n) => /could not read the folder: choose it with the folder button/.test(n)),
               JSON.stringify(folder));
         checkRows("no file system handles", rows.filter((r) => r.file !== "odd"), await bannerShown(view), [...inModels, ...models("L.3d")]);
+        const summary = await summaryOf(view);
+        check("no file system handles: the summary counts the row not run", summary.includes("(not run: 1)"), summary);
         await close("no file system handles", view);
     });
 
@@ -714,6 +743,15 @@ async function section(part) {
         const requests = view.requests.length;
         await close("entries of a page over http", view);
         check("entries of a page over http: no request but the page's own", requests === 0, String(requests));
+        // A folder of 250 files: more than Chromium gives in one batch of entries (100).
+        const wide = writeTree(Array.from({length: 250}, (_, i) => [`wide/W${String(i).padStart(3, "0")}.3d`, one]), "wide-");
+        const wideView = await open(() => { delete DataTransferItem.prototype.getAsFileSystemHandle; }, null, url);
+        await drop(wideView, [path.join(wide, "wide")]);
+        await settled(wideView, 250);
+        const files = new Set(await wideView.page.$$eval("#results li", (lis) => lis.map((li) => li.dataset.file)));
+        check("entries of a page over http: a folder of 250 files, a row for each", files.size === 250 && files.has("wide/W249.3d"),
+              String(files.size));
+        await close("a folder of 250 files over http", wideView);
         server.close();
     });
 
@@ -1093,9 +1131,10 @@ async function section(part) {
         await view.page.click("#stop");
         await view.page.waitForFunction(() => document.body.dataset.busy === "no", {timeout: 30000}).catch(() => {});
         const rows = await view.page.$$eval("#results li", (l) => l.length);
+        const behind = await view.page.$$eval('#results li[data-file="CUBE.3d"]', (l) => l.length);
         const summary = await summaryOf(view);
         const stop = await view.page.$eval("#stop", (e) => e.hidden);
-        check("stop: the batch ended part way, the one behind it not run", rows > 0 && rows < 1000, String(rows));
+        check("stop: the batch ended part way, the one behind it not run", rows > 0 && rows < 1000 && behind === 0, `${rows}, ${behind}`);
         check("stop: the summary says how many were not run", summary.includes(`(${1001 - rows} not run: stopped)`) &&
               summary.includes(`turned over: ${rows}, other: 0`), summary);
         check("stop: gone once nothing runs", stop);
