@@ -507,6 +507,25 @@ async function section(part) {
     }
     });
 
+    // A name longer than the tool takes (255 bytes), as Windows and macOS allow in UTF-8
+    // (255 UTF-16 units): the file is not opened, as the tool says of such a name.
+    await section(async () => {
+        const view = await open();
+        const name = "模型".repeat(60) + ".3d";
+        await view.page.evaluate((name, bytes) => {
+            const input = document.querySelector("input#files");
+            const list = new DataTransfer();
+            list.items.add(new File([new Uint8Array(bytes)], name));
+            input.files = list.files;
+            input.dispatchEvent(new Event("change", {bubbles: true}));
+        }, name, Array.from(cube));
+        await settled(view, 1);
+        const rows = await rowsOf(view);
+        check(`a name of ${Buffer.byteLength(name)} bytes: not opened`, rows.length === 1 && rows[0].status === "1" &&
+              rows[0].outcome === "unopened", JSON.stringify(rows.map((r) => [r.status, r.outcome])));
+        await close("a name of more than 255 bytes", view);
+    });
+
     // Times a ZIP cannot hold: a file from before 1980 is dated 1 January 1980, 00:00:00,
     // one from after 2107 31 December 2107, 23:59:58.
     await section(async () => {
