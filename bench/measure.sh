@@ -49,7 +49,7 @@ bench_median() { awk -F, -v n="\"$1_median\"" '$1 == n { print $3 }' "$work/benc
 copy=$(bench_median BM_memcpy)
 pass=$(bench_median BM_reverse_polygons)
 row "the record pass over 48,000 bytes of S records, against \`memcpy\` of 48,000 bytes" \
-    "$(awk -v p="$pass" -v c="$copy" 'BEGIN { printf "%.2f × (%.0f ns against %.0f ns)", p / c, p, c }')" "at most 3 ×"
+    "$(awk -v p="$pass" -v c="$copy" 'BEGIN { printf "%.2f × (%.0f ns against %.0f ns)", p / c, p, c }')" "—"
 
 # A whole run, in instructions. The empty program is linked as fcw is: dynamically,
 # unless fcw is static.
@@ -74,7 +74,7 @@ if [ -z "$run" ] || [ -z "$empty" ] || [ -z "$run_static" ] || [ -z "$empty_stat
     exit 1
 fi
 row "a whole run on that file, beyond an empty C program linked the same way (callgrind instructions)" \
-    "$(awk -v r="$run" -v e="$empty" 'BEGIN { printf "%d (%d against %d)", r - e, r, e }')" "at most 30,000"
+    "$(awk -v r="$run" -v e="$empty" 'BEGIN { printf "%d (%d against %d)", r - e, r, e }')" "—"
 row "the same, the static build (\`linux\`: musl, linked statically), beyond an empty C program linked as it is" \
     "$(awk -v r="$run_static" -v e="$empty_static" -v d="$run" \
        'BEGIN { printf "%d (%d against %d); the whole run %.2f × the dynamic build'"'"'s", r - e, r, e, r / d }')" "—"

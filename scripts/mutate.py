@@ -131,6 +131,14 @@ def first_lines(log, pattern, n):
     return " ".join(" ".join(line.split()) for line in found)[:160]
 
 
+def is_build_file(name):
+    return os.path.basename(name) in ("CMakeLists.txt", "CMakePresets.json") or name.endswith(".cmake")
+
+
+# The worker copies whose build folders a build file's mutant configured last.
+cache_changed = set()
+
+
 def run_mutant(m, src, workflows, logs):
     """Applies M in the worker's copy SRC, runs its suites' workflows, puts the file
     back; its result as a line."""
@@ -142,11 +150,19 @@ def run_mutant(m, src, workflows, logs):
     with open(path, "w", encoding="utf-8") as f:
         f.write(original.replace(m.old, m.new, 1))
     result, why = "survived", ""
+    # A build file's mutant may change a cached variable (a default the cache already
+    # holds would hide it, a value it leaves would reach the next mutant): its own
+    # configure and the next one in this copy start from an empty cache.
+    fresh = ["--fresh"] if src in cache_changed or is_build_file(m.file) else []
+    if is_build_file(m.file):
+        cache_changed.add(src)
+    else:
+        cache_changed.discard(src)
     try:
         for suite in m.suites:
             for preset in workflows[suite]:
                 log = os.path.join(logs, f"{m.line}.{preset}.log")
-                if not (run(["cmake", "--preset", preset], src, log) and run(["cmake", "--build", "--preset", preset], src, log)):
+                if not (run(["cmake", "--preset", preset] + fresh, src, log) and run(["cmake", "--build", "--preset", preset], src, log)):
                     result, why = "does not build", f"{preset}: " + first_lines(log, r".*error", 1).replace(src + os.sep, "")
                     break
                 test_log = os.path.join(logs, f"{m.line}.{preset}.test.log")

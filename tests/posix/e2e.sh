@@ -172,9 +172,10 @@ fi
 
 # The name swapped for a FIFO between the look and the open, over and over: RUNS runs of
 # the command after fcw ($1 $2 ...), each with a writer waiting on the FIFO; prints how
-# many runs let a writer go.
+# many runs let a writer go, and how many read the FIFO (the model is sound: only what
+# the FIFO holds is corrupt, and a run may wait on it for more).
 fifo_race() {
-    local runs=$1 let_go=0 writer swapper
+    local runs=$1 let_go=0 read_it=0 writer swapper out
     shift
     rm -f RACE.3d RACE.fifo FIFO.keep
     mkfifo -m 666 RACE.fifo
@@ -188,7 +189,11 @@ fifo_race() {
     swapper=$!
     for _ in $(seq 100); do [ -e swapping ] && break; sleep 0.01; done
     for _ in $(seq "$runs"); do
-        "$@" "$fcw" RACE.3d >/dev/null 2>&1
+        # A run that reads the FIFO may wait on it for good (it holds a writer's end too).
+        out=$(timeout 10 "$@" "$fcw" RACE.3d 2>/dev/null)
+        if [ $? = 124 ] || [[ $out == *"$M6"* ]]; then
+            read_it=$((read_it + 1))
+        fi
         if ! kill -0 "$writer" 2>/dev/null; then
             let_go=$((let_go + 1))
             wait "$writer" 2>/dev/null
@@ -202,20 +207,22 @@ fifo_race() {
     kill -KILL "$writer" 2>/dev/null
     wait "$swapper" "$writer" 2>/dev/null
     rm -f RACE.3d RACE.fifo FIFO.keep
-    echo "$let_go"
+    echo "$let_go $read_it"
 }
 # With /proc the name is opened with O_PATH, which acts on nothing, and only a regular
 # file is opened again (through /proc/self/fd): no run lets the writer go.
-let_go=$(fifo_race 2000)
-check "name swapped with a FIFO, 2,000 runs: no writer let go ($let_go)" is "$let_go" 0
+read -r let_go read_it < <(fifo_race 2000)
+check "name swapped with a FIFO, 2,000 runs: no writer let go ($let_go), none read it ($read_it)" is "$let_go $read_it" "0 0"
 if [ "$(id -u)" = 0 ] && unshare -m true 2>/dev/null && [ "$build_kind" != sanitized ]; then
-    let_go=$(fifo_race 1000 "${without_proc[@]}")
-    check "name swapped with a FIFO without /proc, as root, 1,000 runs: no writer let go ($let_go)" is "$let_go" 0
+    read -r let_go read_it < <(fifo_race 1000 "${without_proc[@]}")
+    check "name swapped with a FIFO without /proc, as root, 1,000 runs: no writer let go ($let_go), none read it ($read_it)" \
+        is "$let_go $read_it" "0 0"
     # As a user, without /proc, the name is opened a second time: a FIFO swapped in
-    # between the look and that open is opened, and closed at once. The README says so;
-    # here is how often it happens (the window is a few system calls wide).
-    let_go=$(fifo_race 1000 "${without_proc[@]}" "${as_nobody[@]}")
+    # between the look and that open is opened, and closed at once, unread. The README
+    # says so; here is how often it happens (the window is a few system calls wide).
+    read -r let_go read_it < <(fifo_race 1000 "${without_proc[@]}" "${as_nobody[@]}")
     echo "name swapped with a FIFO without /proc, as a user: $let_go of 1,000 runs let the writer go"
+    check "name swapped with a FIFO without /proc, as a user, 1,000 runs: none read it ($read_it)" is "$read_it" 0
 fi
 
 # Standard output is compared with the file opened, not with what its name names when it

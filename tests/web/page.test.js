@@ -1143,7 +1143,10 @@ async function section(part) {
             window.fcwTestChanges = 0;
             document.addEventListener("change", () => ++window.fcwTestChanges, true);
         }, desktop);
+        // The folder's choice first: under load Chromium may tell of a folder after a file
+        // chosen later, and the batches run in the order they are told of.
         await (await view.page.$("input#folder")).uploadFile(path.join(thousand, "many"));
+        await view.page.waitForFunction(() => window.fcwTestChanges === 1, {timeout: 20000}).catch(() => {});
         await (await view.page.$("input#files")).uploadFile(path.join(many, "CUBE.3d"));
         await view.page.waitForFunction(() => window.fcwTestChanges === 2 && document.querySelectorAll("#results li").length > 0, {timeout: 20000})
             .catch(() => {});
