@@ -14,7 +14,8 @@ FCW_MUTATE_JOBS: workers (nproc / 3)
 LIST holds blocks:
   @ FILE SUITE...          the file and the suites that must catch it (platforms, as
                            cmake/platform-*.cmake names them); "= REASON" after them
-                           marks an equivalent mutant, listed for the record and not run
+                           marks an equivalent mutant, or one no test here can show,
+                           listed for the record and not run
   - TEXT                   the text to change, once in the file (lines of - are one text)
   + TEXT                   what it becomes (nothing after "+" deletes it)
 
@@ -150,9 +151,10 @@ def run_mutant(m, src, workflows, logs):
     with open(path, "w", encoding="utf-8") as f:
         f.write(original.replace(m.old, m.new, 1))
     result, why = "survived", ""
-    # A build file's mutant may change a cached variable (a default the cache already
-    # holds would hide it, a value it leaves would reach the next mutant): its own
-    # configure and the next one in this copy start from an empty cache.
+    # A build file's mutant may change a cached variable or what is built (a default the
+    # cache already holds, or a file an earlier build left, would hide it; what it leaves
+    # would reach the next mutant): its own build and the next one in this copy start
+    # from an empty cache and nothing built.
     fresh = ["--fresh"] if src in cache_changed or is_build_file(m.file) else []
     if is_build_file(m.file):
         cache_changed.add(src)
@@ -162,7 +164,8 @@ def run_mutant(m, src, workflows, logs):
         for suite in m.suites:
             for preset in workflows[suite]:
                 log = os.path.join(logs, f"{m.line}.{preset}.log")
-                if not (run(["cmake", "--preset", preset] + fresh, src, log) and run(["cmake", "--build", "--preset", preset], src, log)):
+                build = ["cmake", "--build", "--preset", preset] + (["--clean-first"] if fresh else [])
+                if not (run(["cmake", "--preset", preset] + fresh, src, log) and run(build, src, log)):
                     result, why = "does not build", f"{preset}: " + first_lines(log, r".*error", 1).replace(src + os.sep, "")
                     break
                 test_log = os.path.join(logs, f"{m.line}.{preset}.test.log")

@@ -75,6 +75,9 @@ dos_own_cases() {
 TAB      |                        | TABBED.3d=sample   | TABBED\x09EXTRA  | 0 | M1 - M4 TABBED.3d M5 60 M7 2 M8 60 M9 -   | TABBED.3d=turned
 QUOTES   |                        | QUOTED.3d=sample   | QU"OT"ED         | 0 | M1 - M4 QUOTED.3d M5 60 M7 2 M8 60 M9 -   | QUOTED.3d=turned
 QUOTEEND |                        | CLOSED.3d=sample   | "CL"OSED EXTRA   | 0 | M1 - M4 CLOSED.3d M5 60 M7 2 M8 60 M9 -   | CLOSED.3d=turned
+QUOTEBL  |                        |                    | "NO SUCH"        | 1 | M1 - M3 NO\x20SUCH.3d                     |
+# A name's control bytes are written as they are: DOS's console is no terminal that acts on them.
+CTLDEL   |                        |                    | A\x7fB           | 1 | M1 - M3 A\x7fB.3d                         |
 # The longest command tail: 126 characters and the CR, the 127 bytes of the program
 # segment prefix that DOS has for it. The name comes last (the blank before it ends the
 # padding of 118).
@@ -82,6 +85,9 @@ LONGTAIL |                        | TAIL.3D=sample     | < *118>TAIL.3D   | 0 | 
 # Only the name keeps FCW.COM from opening NUL, in any folder, when DOS does not say it is a device.
 NULNAME  | dev=0                  |                    | NUL              | 1 | M1 - M3 NUL.3d                            |
 NULPATH  | dev=0                  | SUB=dir            | SUB/NUL          | 1 | M1 - M3 SUB/NUL.3d                        |
+NULLOW   | dev=0                  |                    | nul              | 1 | M1 - M3 nul.3d                            |
+# A name that only begins like a device's is a file.
+PREFIX   |                        | CO.3d=sample       | CO               | 0 | M1 - M4 CO.3d M5 60 M7 2 M8 60 M9 -       | CO.3d=turned
 # A driver's device whose name FCW.COM does not know: refused once open, and closed.
 DEVBIT   | dev=1                  | DEVBIT.3d=sample   | DEVBIT           | 1 | M1 - M3 DEVBIT.3d                         | DEVBIT.3d=sample
 # Nor a handle that DOS cannot tell about (4400h fails).
@@ -103,6 +109,8 @@ REWIND   | fail=4200,2,6          | REWIND.3d=sample   | REWIND           | 1 | 
 WRITEPRO | crit=40,1+,0 ask=I     | WRITEPRO.3d=sample | WRITEPRO         | 1 | M1 - M4 WRITEPRO.3d M5 60 M7 2 M8 0 M11 - | WRITEPRO.3d=sample
 NOTREADY | crit=40,1,2 ask=A      | NOTREADY.3d=sample | NOTREADY         | 1 | M1 - M4 NOTREADY.3d M5 60 M7 2 M8 0 M10 - | NOTREADY.3d=sample
 READCRIT | crit=3F,1,2 ask=A      | READCRIT.3d=sample | READCRIT         | 1 | M1 - M4 READCRIT.3d M5 0 M6 -             | READCRIT.3d=sample
+# DOS 3.00 takes a critical-error handler too.
+CRIT300  | ver=3.00 crit=40,1+,0 ask=I | CRIT300.3d=sample | CRIT300    | 1 | M1 - M4 CRIT300.3d M5 60 M7 2 M8 0 M11 -  | CRIT300.3d=sample
 # Standard output the model (DOS tells no file's identity: a file of the model's drive,
 # size, date and time is taken for it): the banner and message 3 go to standard error
 # (the hook's err= file here, where out= has the case's messages looked for), or nowhere

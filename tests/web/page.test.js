@@ -508,10 +508,11 @@ async function section(part) {
     });
 
     // A name longer than the tool takes (255 bytes), as Windows and macOS allow in UTF-8
-    // (255 UTF-16 units): the file is not opened, as the tool says of such a name.
+    // (255 UTF-16 units): the file is not opened, as the tool says of such a name. (A
+    // full stop near its start: cut short, it would still be a name the tool takes whole.)
     await section(async () => {
         const view = await open();
-        const name = "模型".repeat(60) + ".3d";
+        const name = "car.v2-" + "模型".repeat(60) + ".3d";
         await view.page.evaluate((name, bytes) => {
             const input = document.querySelector("input#files");
             const list = new DataTransfer();
