@@ -17,9 +17,9 @@ import unittest
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.dont_write_bytecode = True  # no __pycache__ left in the sources
-spec = importlib.util.spec_from_file_location("mutate", os.path.join(TOP, "scripts", "mutate.py"))
-mutate = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(mutate)
+found = importlib.util.spec_from_file_location("mutate", os.path.join(TOP, "scripts", "mutate.py"))
+mutate = importlib.util.module_from_spec(found)
+found.loader.exec_module(mutate)
 
 
 class Mutate(unittest.TestCase):

@@ -217,29 +217,7 @@ say:
     mov ax, 4C01h
     int 21h
 
-; A decimal number at SI into AX; CF set when there is no digit.
-decimal:
-    xor ax, ax
-    mov bx, si
-.digit:
-    mov cl, [si]
-    sub cl, '0'
-    cmp cl, 10
-    jae .end
-    mov dx, 10
-    mul dx
-    xor ch, ch
-    add ax, cx
-    inc si
-    jmp .digit
-.end:
-    cmp si, bx
-    je .none
-    clc
-    ret
-.none:
-    stc
-    ret
+%include "decimal.inc"
 
 FILL       equ 55h
 mark       db 'LOW.COM memory'
