@@ -2,7 +2,7 @@
 """Mutation testing: each mutant of the list changes one piece of the code the way a real
 fault would (a condition flipped, a check dropped, a result ignored), and the suites of
 the platforms it touches must then fail. Prints one line a mutant and a count per file.
-Not part of scripts/test: a run takes an hour or more.
+Not part of scripts/test: a run of the whole list takes hours (PATTERN narrows it).
 
 usage: scripts/mutate.py [LIST] [PATTERN]   run the mutants (LIST: tests/mutants.txt;
                                             PATTERN: only those whose file matches it)
