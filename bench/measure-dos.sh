@@ -47,15 +47,30 @@ session() {
         node "$top/tests/dos/dosbox-x.js" "$emulators" ibm "$1" "$dir" >"$dir/emulator.log" 2>&1 || true
 }
 
+# ran_through CPU: the session on CPU ran to its end.
+ran_through() { [ -e "$1/DONE.TXT" ] && [ "$(wc -l <"$1/TIMES.TXT")" = $((8 * runs)) ]; }
+# The emulator fails a run now and then on a busy machine (tests/dos/dosbox-x.sh): such a
+# session is made again, at most three times in all. The emulated clock is the same
+# whatever runs beside it, so the three go at once where there are processors for them.
 machines=("8086 240" "286 750" "386 3000")
+measure() {
+    local try
+    for try in 1 2 3; do
+        rm -rf "$1"
+        session "$1" "$2"
+        ran_through "$1" && return
+        sleep "$try"
+    done
+}
 for m in "${machines[@]}"; do
-    session $m &
+    measure $m &
+    [ "$(nproc 2>/dev/null || echo 2)" -ge 3 ] || wait
 done
 wait
 row=
 for m in "${machines[@]}"; do
     set -- $m
-    if [ ! -e "$1/DONE.TXT" ] || [ "$(wc -l <"$1/TIMES.TXT")" != $((8 * runs)) ]; then
+    if ! ran_through "$1"; then
         echo "measure-dos.sh: the session on the $1 did not run to its end"
         cat "$1/emulator.log"
         exit 1

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs FCW.COM in DOSBox-X on the machines its users had: every case of cases.sh on an
-# IBM PC and on a NEC PC-98, each with an 8086, a 286 and a 386, the six at once. DOSBox-X
-# is the npm package emulators (pinned in package-lock.json, test only), run headless by
-# Node.js; it is installed under NPM_DIR when missing.
+# IBM PC and on a NEC PC-98, each with an 8086, a 286 and a 386. DOSBox-X is the npm
+# package emulators (pinned in package-lock.json, test only), run headless by Node.js;
+# it is installed under NPM_DIR when missing.
 # usage: dosbox-x.sh FCW.COM NPM_DIR HOOK.COM LOW.COM FCW.COM.map
 set -u
 com=$(realpath "$1")
@@ -51,14 +51,21 @@ emulate() {
     echo "$dir $status" >"$work/$machine-$cpu.run"
 }
 
+# As many at once as there are processors: on a small machine six at once starve each
+# other, and the emulator fails more runs than its retries cover.
 machines=(ibm-8086 ibm-286 ibm-386 pc98-8086 pc98-286 pc98-386)
+at_once=$(nproc 2>/dev/null || echo 2)
 for m in "${machines[@]}"; do
+    while [ "$(jobs -r -p | wc -l)" -ge "$at_once" ]; do
+        wait -n
+    done
     emulate "${m%-*}" "${m#*-}" &
 done
 wait
 for m in "${machines[@]}"; do
     read -r dir status <"$work/$m.run"
     check "$m: DOSBox-X ran the batch to its end" is "$status" 0
+    [ "$status" = 0 ] || tail -n 5 "$dir/emulator.log" | sed 's/^/    /'
     cd "$dir" || exit 1
     dos_check "$m"
 done
