@@ -48,6 +48,30 @@ class Mutate(unittest.TestCase):
         self.assertEqual((mutants[0].old, mutants[0].new), ("{\n    return once;", "{\n"))
         self.assertEqual((mutants[1].old, mutants[1].new), ("  return once;", "return once;"))
 
+    def test_a_build_files_mutant_and_the_next_build_from_nothing(self):
+        os.mkdir(os.path.join(self.top, "cmake"))
+        with open(os.path.join(self.top, "cmake", "x.cmake"), "w", encoding="utf-8") as f:
+            f.write("set(a once)\n")
+        mutants, _ = self.read("@ tool/a.cpp posix\n- once\n+ 0\n@ cmake/x.cmake posix\n- once\n+ 0\n"
+                               "@ tool/a.cpp posix\n- once\n+ 0\n@ tool/a.cpp posix\n- once\n+ 0\n")
+        commands = []
+
+        def run(command, cwd, log):
+            commands.append(command)
+            open(log, "w", encoding="utf-8").close()
+            return command[0] == "cmake"  # builds, and a test fails: killed
+
+        real, mutate.run = mutate.run, run
+        try:
+            for m in mutants:
+                mutate.run_mutant(m, self.top, {"posix": ["ci-release"]}, self.top)
+        finally:
+            mutate.run = real
+        configures = [c for c in commands if c[:2] == ["cmake", "--preset"]]
+        builds = [c for c in commands if c[:2] == ["cmake", "--build"]]
+        self.assertEqual(["--fresh" in c for c in configures], [False, True, True, False])
+        self.assertEqual(["--clean-first" in c for c in builds], [False, True, True, False])
+
     def test_a_line_of_no_block_is_an_error(self):
         _, errors = self.read("@ tool/a.cpp posix\n- once\n+ x\nonce more\n")
         self.assertEqual(len(errors), 1)
